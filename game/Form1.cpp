@@ -1,0 +1,119 @@
+#include "game/Form1.h"
+
+#include <cmath>
+
+#include "game/Module1.h"
+#include "menu/frmMenu.h"
+#include "platform/Random.h"
+#include "platform/Text.h"
+#include "rgn/mod_RGN_UserFunction.h"
+
+using namespace mod_RGN_UserFunction;
+using Module1::EnemyRow;
+using Module1::PlayerRow;
+using Module1::ViewRow;
+
+namespace {
+
+constexpr int kTimerIntervalMs = 50;
+constexpr double kCellPixels = 16;
+constexpr int kCells = Module1::kLastCell + 1;
+
+platform::LabelDesign Label1Design() {
+  platform::LabelDesign design;
+  design.caption = L"Label1";
+  design.left = 120;
+  design.top = 120;
+  design.width = 855;
+  design.height = 135;
+  design.foreColor = platform::Rgb(0xFF, 0xFF, 0xFF);
+  design.transparent = true;
+  design.font = {L"ＭＳ ゴシック", 8.25, true, 128};
+  return design;
+}
+
+platform::FormDesign Form1Design() {
+  platform::FormDesign design;
+  design.name = L"Form1";
+  design.caption = L"Form1";
+  design.border = platform::BorderStyle::None;
+  design.showInTaskbar = false;
+  design.clientWidth = 4680;
+  design.clientHeight = 3195;
+  return design;
+}
+
+// A random hand: rock, scissors or paper with equal chance.
+float RandomHand() { return static_cast<float>(std::floor(3 * platform::Rnd()) + 1); }
+
+}  // namespace
+
+Form1& Form1::Instance() {
+  static Form1 form;
+  return form;
+}
+
+Form1::Form1()
+    : Form(Form1Design()),
+      Timer1(*this, kTimerIntervalMs, [this] { Timer1_Timer(); }),
+      Label1(*this, Label1Design(), [this] { Label1_Click(); }) {}
+
+void Form1::Form_Load() {
+  platform::Randomize();
+  LevelPeriod = 30;
+  StepPeriod = 30;
+  EnemyCount = 5;
+  Level = 1;
+  OriginX = 0;
+  OriginY = 0;
+  // The leading number of the stored text, rounded half to even; a value beyond the
+  // 32-bit range saturates at its limit.
+  HighScore = platform::CLng(platform::Val(ReadIniValue(L"DATA", L"HIGHSCORE")));
+  frmMenu::Instance().hs.SetCaption(platform::ToText(HighScore));
+  Label1.SetTop(PixelToTwipY(4) + OriginY);
+  Label1.SetLeft(PixelToTwipX(4));
+  SetupLevel();
+  PlayMode = L"wt";
+  // Each poll clears the keys' pressed-since bits, so presses made before this
+  // point do not start or steer the game.
+  ArrowDirection();
+  SpaceKeyDown();
+  Label1.SetCaption(L"Click!");
+  Timer1.SetEnabled(true);
+}
+
+void Form1::SetupLevel() {
+  for (int i = 0; i <= Module1::kLastCell; ++i) {
+    PlayerRow[i] = 0;
+    EnemyRow[i] = 0;
+  }
+  for (int i = kCells - EnemyCount; i <= Module1::kLastCell; ++i) EnemyRow[i] = RandomHand();
+  BeginRGNCanvas(*this, 1, kCells * PixelToTwipX(kCellPixels), PixelToTwipY(56));
+  SetTop(WorkAreaHeight() - PixelToTwipY(56));
+  SetLeft(0);
+  DrawBoard();
+}
+
+void Form1::DrawShape(float shape, double x, double y) { DrawRGNShape(shape, *this, x, y); }
+
+void Form1::DrawBoard() {
+  for (int i = 0; i <= Module1::kLastCell; ++i) {
+    const float enemy = EnemyRow[i] > 0 ? EnemyRow[i] + 3 : 0;
+    ViewRow[i] = PlayerRow[i] + enemy;
+    if (ViewRow[i] > 0 && ViewRow[i] < 8) {
+      DrawShape(ViewRow[i], OriginX + i * PixelToTwipX(kCellPixels), PixelToTwipY(40) + OriginY);
+    }
+    if (PlayerRow[i] == 7) PlayerRow[i] = 0;  // a burst shows for one drawing
+  }
+  DrawShape(0, PixelToTwipX(0), OriginY);                      // score panel
+  DrawShape(1, PixelToTwipX(0), PixelToTwipY(16) + OriginY);   // rock button
+  DrawShape(2, PixelToTwipX(16), PixelToTwipY(16) + OriginY);  // scissors button
+  DrawShape(3, PixelToTwipX(32), PixelToTwipY(16) + OriginY);  // paper button
+  ApplyRGNCanvas(*this);
+  const std::wstring padded = L"000000" + platform::ToText(Score);
+  Label1.SetCaption(padded.substr(padded.size() - 6));
+}
+
+void Form1::Timer1_Timer() {}
+
+void Form1::Label1_Click() {}

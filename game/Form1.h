@@ -1,0 +1,55 @@
+#pragma once
+// The game window: a borderless strip of 496 × 56 pixels docked above the taskbar,
+// shaped by the pictures it draws. It owns the game state and draws the board.
+#include <cstdint>
+#include <string>
+
+#include "platform/Form.h"
+#include "platform/Label.h"
+#include "platform/Timer.h"
+
+class Form1 : public platform::Form {
+ public:
+  static Form1& Instance();
+
+  Form1();
+
+  // Game state, in this order. Twips for the origins.
+  std::int32_t OriginX = 0;      // added to the x of every board cell
+  std::int32_t OriginY = 0;      // added to the y of the board row and the widgets
+  std::wstring PlayMode;         // "wt" waiting, "" running, "add", "move"
+  float ChosenHand = 0;          // the hand (1..3) waiting to be queued
+  std::int32_t StepCounter = 0;  // idle ticks modulo StepPeriod
+  std::int32_t SpeedCounter = 0; // idle ticks modulo 100
+  std::int32_t StepPeriod = 0;   // idle ticks per enemy step
+  std::int32_t LevelPeriod = 0;  // StepPeriod at the start of the level
+  std::int32_t EnemyCount = 0;   // enemy hands dealt by SetupLevel
+  std::int32_t Level = 0;
+  float PendingHand = 0;         // copy of ChosenHand while it is queued
+  std::int32_t Score = 0;
+  std::int32_t Combo = 0;        // player wins in the current volley
+  std::int32_t ClashCell = 0;    // enemy cell of the last clash
+  std::int32_t HighScore = 0;    // the stored best score
+  std::int32_t KeyCooldown = 0;  // ticks without keyboard polls after an arrow key
+
+  platform::Timer Timer1;
+  platform::Label Label1;
+
+  // Clears the board, deals the level's enemy hands, prepares the window as a
+  // region canvas, docks it above the taskbar and draws the board.
+  void SetupLevel();
+
+  // Paints every drawn cell and the fixed widgets, makes their outline the
+  // window's outline and writes the six-digit score into Label1.
+  void DrawBoard();
+
+  // Events.
+  void Timer1_Timer();
+  void Label1_Click();
+
+ protected:
+  void Form_Load() override;
+
+ private:
+  void DrawShape(float shape, double x, double y);
+};

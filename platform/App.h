@@ -1,0 +1,36 @@
+#pragma once
+// The program as a whole: where its executable lies, its title, the event loop, and
+// ending at once.
+#include <string>
+
+#include "platform/Handles.h"
+
+namespace platform::App {
+
+// Defined by the program: creates and shows its start-up form. Called once by the
+// entry point before the event loop runs.
+void StartUp();
+
+// The executable's folder, without a trailing backslash except for a drive's root
+// ("C:\"), and its file name without the extension.
+std::wstring Path();
+std::wstring EXEName();
+
+// The title of message boxes and of the program.
+std::wstring Title();
+
+// Dispatches the events that are pending now, then returns.
+void DoEvents();
+
+// Runs the event loop until every form has unloaded; returns the exit code.
+int Run();
+
+// Ends the program at once: no further event handler runs, no form is asked to
+// close, nothing is saved. Scripted in tests (platform/Script.h), where it must not
+// return either.
+[[noreturn]] void End();
+
+// A hidden window that owns the framed forms, so that they stay out of the taskbar.
+WindowHandle OwnerWindow();
+
+}  // namespace platform::App

@@ -1,0 +1,19 @@
+#include "platform/MsgBox.h"
+
+#include "platform/App.h"
+#include "platform/Script.h"
+#include "platform/WindowsHeaders.h"
+
+namespace platform {
+
+void MsgBox(const std::wstring& text, MsgBoxIcon icon) {
+  if (const auto& scripted = script::Current().messageBox) {
+    scripted(text);
+    return;
+  }
+  UINT style = MB_OK | MB_TASKMODAL | MB_SETFOREGROUND;
+  if (icon == MsgBoxIcon::Exclamation) style |= MB_ICONEXCLAMATION;
+  ::MessageBoxW(nullptr, text.c_str(), App::Title().c_str(), style);
+}
+
+}  // namespace platform

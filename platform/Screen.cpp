@@ -1,0 +1,34 @@
+#include "platform/Screen.h"
+
+#include "platform/Text.h"
+#include "platform/WindowsHeaders.h"
+
+namespace platform::Screen {
+namespace {
+constexpr double kTwipsPerInch = 1440.0;
+
+double TwipsPerPixel(int axis) {
+  HDC screen = ::GetDC(nullptr);
+  const int dotsPerInch = ::GetDeviceCaps(screen, axis);
+  ::ReleaseDC(nullptr, screen);
+  return dotsPerInch > 0 ? kTwipsPerInch / dotsPerInch : 15.0;
+}
+}  // namespace
+
+double TwipsPerPixelX() {
+  static const double factor = TwipsPerPixel(LOGPIXELSX);
+  return factor;
+}
+
+double TwipsPerPixelY() {
+  static const double factor = TwipsPerPixel(LOGPIXELSY);
+  return factor;
+}
+
+double Width() { return ::GetSystemMetrics(SM_CXSCREEN) * TwipsPerPixelX(); }
+double Height() { return ::GetSystemMetrics(SM_CYSCREEN) * TwipsPerPixelY(); }
+
+int TwipsToPixelsX(double twips) { return IntDiv(twips, TwipsPerPixelX()); }
+int TwipsToPixelsY(double twips) { return IntDiv(twips, TwipsPerPixelY()); }
+
+}  // namespace platform::Screen

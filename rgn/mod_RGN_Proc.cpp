@@ -1,0 +1,252 @@
+#include "rgn/mod_RGN_Proc.h"
+
+#include "platform/App.h"
+#include "platform/MsgBox.h"
+#include "platform/Picture.h"
+#include "platform/Screen.h"
+#include "platform/Text.h"
+#include "platform/Win32.h"
+#include "rgn/frm_RGN_Picture.h"
+#include "rgn/mod_RGN_Data.h"
+
+namespace mod_RGN_Proc {
+
+using platform::RegionHandle;
+namespace win = platform::win;
+
+namespace {
+
+// The two fields of a canvas's Tag: the gathered region's handle before the first
+// comma, the mode after it. The handle is read as an exact 64-bit number.
+RegionHandle TagHandle(const platform::Form& canvas) {
+  return static_cast<RegionHandle>(platform::ValInteger(platform::TextBefore(canvas.Tag, L',')));
+}
+
+double TagMode(const platform::Form& canvas) {
+  return platform::Val(platform::TextAfter(canvas.Tag, L','));
+}
+
+// Region data of a shape index, or null for an index outside both tables.
+struct ShapeData {
+  const void* data = nullptr;
+  std::uint32_t bytes = 0;
+};
+
+template <typename Entry>
+ShapeData DataOf(const Entry& entry) {
+  return {&entry, entry.rdh.dwSize + entry.rdh.nRgnSize};
+}
+
+ShapeData FindShape(double shape) {
+  using namespace mod_RGN_Data;
+  if (shape >= kExtraShapeBase) {
+    const std::int32_t entry = platform::CLng(shape - kExtraShapeBase);
+    if (entry >= 0 && entry < kExtraShapeCount) return DataOf(ExtraShapeTable[entry]);
+    return {};
+  }
+  const std::int32_t entry = platform::CLng(shape);
+  if (entry >= 0 && entry < kShapeCount) return DataOf(ShapeTable[entry]);
+  return {};
+}
+
+// The region data could not be read: tell the user and end at once.
+[[noreturn]] void FailRegionData() {
+  platform::MsgBox(L"It failed in reading of region data.");
+  platform::App::End();
+}
+
+}  // namespace
+
+// --- Conversions ------------------------------------------------------------------
+
+std::int32_t PixelToTwipX(double pixels) {
+  return platform::CLng(platform::Screen::TwipsPerPixelX() * pixels);
+}
+std::int32_t PixelToTwipY(double pixels) {
+  return platform::CLng(platform::Screen::TwipsPerPixelY() * pixels);
+}
+std::int32_t TwipToPixelX(double twips) {
+  return platform::IntDiv(twips, platform::Screen::TwipsPerPixelX());
+}
+std::int32_t TwipToPixelY(double twips) {
+  return platform::IntDiv(twips, platform::Screen::TwipsPerPixelY());
+}
+
+// On Windows the caption plus the full-screen client height is the work area's
+// height. Wine computes the full-screen height from the whole screen, which would
+// put the strip partly below it; the work area's bottom edge then wins.
+std::int32_t WorkAreaHeight() {
+  const double factor = platform::Screen::TwipsPerPixelY();
+  int pixels = win::GetSystemMetrics(win::SystemMetric::CyFullScreen) +
+               win::GetSystemMetrics(win::SystemMetric::CyCaption);
+  const int workAreaBottom = win::WorkAreaBottom();
+  if (pixels > workAreaBottom) pixels = workAreaBottom;
+  return platform::CLng(factor * pixels);
+}
+
+// --- Internal canvas steps ------------------------------------------------------
+
+RegionHandle CreateRGNShape(double shape, double x, double y) {
+  const ShapeData entry = FindShape(shape);
+  RegionHandle region = entry.data ? win::ExtCreateRegion(entry.data, entry.bytes) : 0;
+  if (region == 0) FailRegionData();
+  if (x != 0 || y != 0) win::OffsetRgn(region, TwipToPixelX(x), TwipToPixelY(y));
+  return region;
+}
+
+RegionHandle AddRGNShape(RegionHandle previous, double shape, double x, double y) {
+  const RegionHandle added = CreateRGNShape(shape, x, y);
+  if (previous != 0) {
+    win::CombineRgn(added, previous, added, win::CombineMode::Or);
+    win::DeleteObject(previous);
+  }
+  return added;
+}
+
+void PaintRGNPicture(double shape, platform::Form& canvas, double x, double y) {
+  const RegionHandle clip = CreateRGNShape(shape, 0, 0);
+  win::OffsetRgn(clip, TwipToPixelX(x), TwipToPixelY(y));
+  win::SelectClipRgn(canvas.hdc(), clip);
+  const int picture = platform::CLng(shape);
+  canvas.PaintPicture(frm_RGN_Picture::Instance().pPicture(picture), x, y);
+  win::SelectClipRgn(canvas.hdc(), 0);
+  win::DeleteObject(clip);
+}
+
+// --- Canvas -------------------------------------------------------------------
+
+void BeginRGNCanvas(platform::Form& canvas, double mode, double width, double height) {
+  if (!mod_RGN_Data::RGNDataReady) {
+    mod_RGN_Data::InitRGNData();
+    mod_RGN_Data::RGNDataReady = true;
+  }
+  canvas.Tag = L"0," + platform::NumberText(mode);
+  canvas.SetLeft(0);
+  canvas.SetTop(0);
+  canvas.SetAutoRedraw(true);
+  canvas.SetWidth(width == -1 ? platform::Screen::Width() : width);
+  canvas.SetHeight(height == -1 ? WorkAreaHeight() : height);
+  canvas.Cls();
+}
+
+void DrawRGNShape(double shape, platform::Form& canvas, double& x, double& y,
+                  std::optional<double> colour) {
+  x = PixelToTwipX(TwipToPixelX(x));
+  y = PixelToTwipY(TwipToPixelY(y));
+  const RegionHandle previous = TagHandle(canvas);
+  const double mode = TagMode(canvas);
+  const RegionHandle gathered = AddRGNShape(previous, shape, x, y);
+  if (mode == 1 || mode == 2) {
+    if (previous == 0) canvas.Cls();
+    PaintRGNPicture(shape, canvas, x, y);
+  }
+  canvas.Tag = platform::ToText(gathered) + L"," + platform::NumberText(mode);
+  if (mode == 2) {
+    const platform::Color fillColour = colour ? static_cast<platform::Color>(platform::CLng(*colour))
+                                              : canvas.BackColor();
+    const platform::BrushHandle brush =
+        win::CreateBrushIndirect({win::BrushStyle::Solid, fillColour, 0});
+    const platform::ObjectHandle previousBrush = win::SelectObject(canvas.hdc(), brush);
+    const RegionHandle fill = CreateRGNShape(shape, x, y);
+    win::FillRgn(canvas.hdc(), fill, brush);
+    win::SelectObject(canvas.hdc(), previousBrush);
+    win::DeleteObject(brush);
+    win::DeleteObject(fill);
+    canvas.Invalidate();
+  }
+}
+
+void ApplyRGNCanvas(platform::Form& canvas) {
+  const RegionHandle region = TagHandle(canvas);
+  if (!win::SetWindowRgn(canvas.hwnd(), region, true) && region != 0) {
+    win::DeleteObject(region);
+  }
+  canvas.Tag = L"0," + std::wstring(platform::TextAfter(canvas.Tag, L','));
+  platform::App::DoEvents();
+}
+
+// --- Settings file ----------------------------------------------------------------
+
+std::wstring SettingsFilePath(const std::wstring& folder, const std::wstring& baseName) {
+  std::wstring path = folder;
+  if (path.empty() || path.back() != L'\\') path += L'\\';
+  return path + baseName + L".ini";
+}
+
+std::wstring ReadIniFile(const std::wstring& path, const std::wstring& section,
+                         const std::wstring& key) {
+  constexpr std::uint32_t kBufferSize = 511;  // at most 510 characters and the NUL
+  std::wstring buffer(512, L' ');
+  win::ReadProfileValue(section, key, buffer, kBufferSize, path);
+  std::wstring value = buffer.substr(0, buffer.find(L'\0'));
+  const std::size_t first = value.find_first_not_of(L' ');
+  if (first == std::wstring::npos) return L"";
+  const std::size_t last = value.find_last_not_of(L' ');
+  return value.substr(first, last - first + 1);
+}
+
+bool WriteIniFile(const std::wstring& path, const std::wstring& section,
+                  const std::wstring& key, const std::wstring& value) {
+  return win::WriteProfileValue(section, key, value, path);
+}
+
+std::wstring ReadIniValue(const std::wstring& section, const std::wstring& key) {
+  return ReadIniFile(SettingsFilePath(platform::App::Path(), platform::App::EXEName()), section,
+                     key);
+}
+
+bool WriteIniValue(const std::wstring& section, const std::wstring& key,
+                   const std::wstring& value) {
+  return WriteIniFile(SettingsFilePath(platform::App::Path(), platform::App::EXEName()), section,
+                      key, value);
+}
+
+// --- Keyboard -------------------------------------------------------------------
+
+namespace {
+std::int16_t KeyState(int key) { return win::GetAsyncKeyState(key); }
+
+// Queries first, then second (in this order), and tests whether both states share
+// a set bit.
+bool BothKeys(int first, int second) {
+  const std::int16_t firstState = KeyState(first);
+  const std::int16_t secondState = KeyState(second);
+  return (firstState & secondState) != 0;
+}
+}  // namespace
+
+bool SpaceKeyDown() {
+  const std::int16_t state = KeyState(win::VirtualKey::Space);
+  KeyState(win::VirtualKey::Space);  // this answer is not used
+  return state != 0;
+}
+
+std::int32_t ArrowDirection() {
+  using namespace win::VirtualKey;
+  std::int32_t direction = 0;
+  if (KeyState(Up) != 0) direction = 8;
+  if (KeyState(Right) != 0) direction = 6;
+  if (KeyState(Down) != 0) direction = 2;
+  if (KeyState(Left) != 0) direction = 4;
+  // A diagonal needs both states to share a set bit. Each test asks afresh.
+  if (BothKeys(Up, Right)) direction = 9;
+  if (BothKeys(Up, Left)) direction = 7;
+  if (BothKeys(Down, Right)) direction = 3;
+  if (BothKeys(Down, Left)) direction = 1;
+  // One more round of queries clears every pressed-since bit.
+  KeyState(Up);
+  KeyState(Right);
+  KeyState(Down);
+  KeyState(Left);
+  return direction;
+}
+
+// --- Forms -----------------------------------------------------------------------
+
+void UnloadFormsExcept(const std::wstring& name) {
+  for (platform::Form* form : platform::LoadedForms()) {
+    if (form->Name() != name) form->Unload();
+  }
+}
+
+}  // namespace mod_RGN_Proc

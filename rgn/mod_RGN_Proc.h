@@ -1,0 +1,100 @@
+#pragma once
+// The shaped-window library's work: the region canvas, the twip/pixel conversions,
+// the settings file beside the executable, keyboard polling and unloading forms.
+// The rest of the program calls these through mod_RGN_UserFunction.
+//
+// Canvas protocol: BeginRGNCanvas once for a layout, then for every redraw one
+// DrawRGNShape per shape followed by one ApplyRGNCanvas. The canvas form's Tag holds
+// "<handle of the region gathered so far>,<mode>" ("0,1" when fresh); the library
+// keeps it in that form. Mode 1 paints each shape's picture clipped to the shape,
+// mode 2 also fills the shape with one colour, any other mode paints nothing.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/Form.h"
+#include "platform/Handles.h"
+
+namespace mod_RGN_Proc {
+
+// --- Canvas -------------------------------------------------------------------
+
+// Fills the catalogue on first use, sets the Tag to "0,<mode>", moves the canvas to
+// 0, 0, turns on AutoRedraw, sizes it (width −1: the screen's width; height −1:
+// WorkAreaHeight) and clears it. Sizes in twips.
+void BeginRGNCanvas(platform::Form& canvas, double mode, double width, double height);
+
+// Snaps x and y (twips, written back) to whole pixels, unites the shape's outline
+// at that place with the canvas's gathered region and, in modes 1 and 2, paints
+// its picture (clearing the canvas first when nothing was gathered yet). In mode 2
+// it then fills the shape with colour, or with the canvas's BackColor when no
+// colour is given. A shape that cannot be made into a region ends the program.
+void DrawRGNShape(double shape, platform::Form& canvas, double& x, double& y,
+                  std::optional<double> colour = std::nullopt);
+
+// Makes the gathered region the canvas window's shape (the window then owns it;
+// no region gives back the full rectangle), resets the Tag's handle field to 0 and
+// dispatches pending events once before returning.
+void ApplyRGNCanvas(platform::Form& canvas);
+
+// --- Internal canvas steps ------------------------------------------------------
+
+// A new region of the shape moved to x, y (twips); owned by the caller. Shows "It
+// failed in reading of region data." and ends the program when the shape's data is
+// no region (an entry never filled, or an index outside both tables).
+platform::RegionHandle CreateRGNShape(double shape, double x, double y);
+
+// The union of the shape at x, y with previous (0 for none), which is released.
+platform::RegionHandle AddRGNShape(platform::RegionHandle previous, double shape, double x,
+                                   double y);
+
+// Copies the shape's picture to x, y on the canvas, clipped to the shape.
+void PaintRGNPicture(double shape, platform::Form& canvas, double x, double y);
+
+// --- Conversions ------------------------------------------------------------------
+
+// Height of the primary screen's work area (the screen less a bottom taskbar) in
+// twips: the caption and full-screen client heights, or the work area's bottom edge
+// where that lies higher.
+std::int32_t WorkAreaHeight();
+std::int32_t PixelToTwipX(double pixels);
+std::int32_t PixelToTwipY(double pixels);
+std::int32_t TwipToPixelX(double twips);
+std::int32_t TwipToPixelY(double twips);
+
+// --- Settings file ----------------------------------------------------------------
+
+// <folder>\<base name>.ini, with no second backslash after a folder ending in one.
+std::wstring SettingsFilePath(const std::wstring& folder, const std::wstring& baseName);
+
+// The value of key in section of the ini file at path: at most 510 characters,
+// leading and trailing blanks removed; empty text when there is none.
+std::wstring ReadIniFile(const std::wstring& path, const std::wstring& section,
+                         const std::wstring& key);
+
+// Creates or replaces the entry; false when the file could not be written.
+bool WriteIniFile(const std::wstring& path, const std::wstring& section,
+                  const std::wstring& key, const std::wstring& value);
+
+// The same for the settings file beside the executable, whose path is built afresh
+// on every call.
+std::wstring ReadIniValue(const std::wstring& section, const std::wstring& key);
+bool WriteIniValue(const std::wstring& section, const std::wstring& key,
+                   const std::wstring& value);
+
+// --- Keyboard -------------------------------------------------------------------
+
+// True when the space bar is down or was pressed since the previous poll.
+bool SpaceKeyDown();
+
+// The arrow keys as a numeric-keypad digit: 8 up, 6 right, 2 down, 4 left, 9, 7, 3,
+// 1 for two keys held together, 0 for none.
+std::int32_t ArrowDirection();
+
+// --- Forms -----------------------------------------------------------------------
+
+// Unloads every loaded form whose Name differs from name (each raising its own
+// QueryUnload), walking a copy of the list of loaded forms.
+void UnloadFormsExcept(const std::wstring& name);
+
+}  // namespace mod_RGN_Proc

@@ -1,0 +1,82 @@
+# Shared set-up for run.sh and test.sh: packages, the Japanese locale, a virtual
+# display and the Wine prefix. Sourced, not run.
+
+TOVREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+WINE64=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs whatever the build and the tests need and is not there yet.
+install_packages() {
+  local wanted=(cmake make g++-mingw-w64-x86-64-posix wine64 xvfb xdotool x11-utils
+                imagemagick fonts-ipafont-gothic fonts-ipafont-mincho locales googletest zip)
+  local missing=()
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+  if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+    echo "Generating the ja_JP.UTF-8 locale"
+    as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  fi
+}
+
+# Starts Xvfb on a free display number and exports DISPLAY. The server ends with
+# the calling shell (see stop_display).
+start_display() {
+  local n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "${TOVREL_SCREEN:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
+  echo "Xvfb did not start on $DISPLAY" >&2
+  return 1
+}
+
+stop_display() {
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
+}
+
+# Exports the Wine environment for a prefix inside the build folder and creates the
+# prefix once: Japanese locale (ANSI code page 932) and the two Japanese font names
+# that Windows has, mapped to the IPA fonts.
+use_wine_prefix() {
+  local build_dir=$1
+  export WINEPREFIX="$build_dir/wineprefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export LANG=ja_JP.UTF-8
+  export LC_ALL=ja_JP.UTF-8
+  if [ ! -f "$WINEPREFIX/.tovrel-ready" ]; then
+    echo "Creating the Wine prefix in $WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    "$WINE64" wineboot -i >/dev/null 2>&1
+    local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+    "$WINE64" reg add "$key" /v 'ＭＳ ゴシック' /d IPAGothic /f >/dev/null 2>&1
+    "$WINE64" reg add "$key" /v 'ＭＳ Ｐ明朝' /d IPAPMincho /f >/dev/null 2>&1
+    "$WINESERVER" -w
+    touch "$WINEPREFIX/.tovrel-ready"
+  fi
+  "$WINESERVER" -p 2>/dev/null || true
+}
+
+stop_wine() {
+  [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null || true
+}
+
+# Configures and builds into the given folder with the MinGW-w64 toolchain.
+build_tovrel() {
+  local build_dir=$1; shift
+  cmake -S "$TOVREL_ROOT" -B "$build_dir" \
+        -DCMAKE_TOOLCHAIN_FILE="$TOVREL_ROOT/cmake/mingw-w64-x86_64.cmake" "$@" >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)"
+}
