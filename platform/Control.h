@@ -11,7 +11,7 @@ class Form;
 class Control {
  public:
   explicit Control(Form& owner);
-  virtual ~Control() = default;
+  virtual ~Control();
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 

@@ -55,6 +55,7 @@ RECT WindowRect(WindowHandle window) {
 
 void Control::LoadOwner() const { owner_.Load(); }
 Control::Control(Form& owner) : owner_(owner) { owner.Register(*this); }
+Control::~Control() { owner_.Unregister(*this); }
 
 struct Form::Events {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -77,6 +78,11 @@ Form::~Form() {
 }
 
 void Form::Register(Control& control) { controls_.push_back(&control); }
+
+void Form::Unregister(Control& control) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
+  if (pressedControl_ == &control) pressedControl_ = nullptr;
+}
 
 void Form::Load() {
   if (loaded_) return;

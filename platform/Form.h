@@ -109,6 +109,9 @@ class Form {
 
   // Called by controls of this form.
   void Register(Control& control);
+  void Unregister(Control& control);
+  // The window, or 0 while the form is not loaded; never loads it.
+  WindowHandle WindowIfLoaded() const { return window_; }
   void Invalidate();
 
   // Called by the window procedure.

@@ -28,6 +28,7 @@ struct LabelDesign {
 class Label : public Control {
  public:
   Label(Form& owner, LabelDesign design, std::function<void()> onClick = {});
+  ~Label() override { Destroy(); }
 
   const std::wstring& Caption() const { return design_.caption; }
   void SetCaption(std::wstring caption);

@@ -18,7 +18,7 @@ void Timer::SetEnabled(bool enabled) {
 
 // The timer's id is the control's address, unique within its window.
 void Timer::Arm() {
-  HWND window = ToHwnd(Owner().hwnd());
+  HWND window = ToHwnd(Owner().WindowIfLoaded());
   const auto id = reinterpret_cast<UINT_PTR>(this);
   if (armed_) ::KillTimer(window, id);
   armed_ = enabled_ && interval_ > 0 && window != nullptr;
@@ -29,8 +29,10 @@ void Timer::Create() {
   if (enabled_) Arm();
 }
 
+Timer::~Timer() { Destroy(); }
+
 void Timer::Destroy() {
-  if (armed_) ::KillTimer(ToHwnd(Owner().hwnd()), reinterpret_cast<UINT_PTR>(this));
+  if (armed_) ::KillTimer(ToHwnd(Owner().WindowIfLoaded()), reinterpret_cast<UINT_PTR>(this));
   armed_ = false;
 }
 

@@ -10,6 +10,7 @@ namespace platform {
 class Timer : public Control {
  public:
   Timer(Form& owner, int intervalMs, std::function<void()> onTimer);
+  ~Timer() override;
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);

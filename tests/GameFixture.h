@@ -1,0 +1,45 @@
+#pragma once
+// A fresh game window per test, with the platform's seams scripted and the settings
+// file beside the test executable under the test's control.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/Form1.h"
+#include "game/Module1.h"
+#include "platform/App.h"
+#include "tests/TestSupport.h"
+
+namespace testing_support {
+
+class GameTest : public ::testing::Test {
+ protected:
+  // The settings file that the game under test reads and writes.
+  static std::filesystem::path SettingsFile() {
+    return std::filesystem::path(platform::App::Path()) / (platform::App::EXEName() + L".ini");
+  }
+
+  void SetUp() override { std::filesystem::remove(SettingsFile()); }
+  void TearDown() override {
+    form_.reset();
+    std::filesystem::remove(SettingsFile());
+  }
+
+  // Starts a new game window, optionally with a stored high-score text.
+  Form1& StartGame(const char* storedHighScore = nullptr) {
+    if (storedHighScore != nullptr) {
+      WriteFileBytes(SettingsFile(), std::string("[DATA]\r\nHIGHSCORE=") + storedHighScore + "\r\n");
+    }
+    form_.reset();
+    form_ = std::make_unique<Form1>();
+    form_->Load();
+    return *form_;
+  }
+
+  ScriptedPlatform script_;
+  std::unique_ptr<Form1> form_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,44 @@
+#pragma once
+// The real Tovrel.exe, copied into a folder of its own and started there, observed
+// from outside its process: its windows, their regions and what the screen shows.
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class GameProcess {
+ public:
+  // Copies Tovrel.exe (found beside the test executable) into folder and starts it.
+  explicit GameProcess(const std::filesystem::path& folder);
+  ~GameProcess();  // ends the process if it still runs
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+
+  // The visible game strip, once it has its shape; nullptr after the timeout.
+  HWND WaitForStrip(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+  // Visible top-level windows of the process.
+  std::vector<HWND> VisibleWindows() const;
+
+  bool WaitForExit(std::chrono::milliseconds timeout, DWORD* exitCode = nullptr);
+  DWORD Id() const { return info_.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+// The text of a window, and the texts of its child windows in order.
+std::wstring WindowText(HWND window);
+std::vector<std::wstring> ChildTexts(HWND window);
+
+// A pixel of the screen as 0x00BBGGRR.
+COLORREF ScreenPixel(int x, int y);
+
+// Lets the other process run for a while.
+void Pause(std::chrono::milliseconds duration);
+
+}  // namespace testing_support

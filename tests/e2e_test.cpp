@@ -1,0 +1,64 @@
+// The real Tovrel.exe, started in a fresh folder and checked from outside.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "rgn/frm_RGN_Picture.h"
+#include "rgn/mod_RGN_Data.h"
+#include "rgn/mod_RGN_Proc.h"
+#include "tests/GameProcess.h"
+#include "tests/TestSupport.h"
+
+using namespace testing_support;
+
+namespace {
+constexpr COLORREF kTeal = RGB(0x00, 0x80, 0x80);
+
+// True when the 16 × 16 screen block at x, y shows the picture on its shape.
+bool ScreenShowsPicture(int x, int y, int picture) {
+  const auto& source = frm_RGN_Picture::Instance().pPicture(picture);
+  if (!mod_RGN_Data::RGNDataReady) {
+    mod_RGN_Data::InitRGNData();
+    mod_RGN_Data::RGNDataReady = true;
+  }
+  const platform::RegionHandle region = mod_RGN_Proc::CreateRGNShape(picture, 0, 0);
+  const PixelSet shape = RegionPixels(region);
+  ::DeleteObject(reinterpret_cast<HRGN>(region));
+  for (const auto& [px, py] : shape) {
+    if (ScreenPixel(x + px, y + py) != PixelAt(source.SourceDc(), px, py)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+TEST(EndToEnd, StartsAsTheShapedStripAboveTheTaskbar) {
+  TempFolder folder(L"e2e_テスト");
+  GameProcess game(folder.Path());
+  HWND strip = game.WaitForStrip();
+  ASSERT_NE(strip, nullptr) << "no shaped game window appeared";
+
+  RECT window{}, workArea{};
+  ::GetWindowRect(strip, &window);
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  EXPECT_EQ(window.left, 0);
+  EXPECT_EQ(window.right - window.left, 496);
+  EXPECT_EQ(window.bottom - window.top, 56);
+  EXPECT_EQ(window.bottom, workArea.bottom);
+  EXPECT_EQ(WindowRegionPixels(reinterpret_cast<platform::WindowHandle>(strip)).size(), 2780u);
+  EXPECT_EQ(game.VisibleWindows().size(), 1u) << "only the strip is visible";
+
+  // Outside the shapes the desktop shows through; inside, the pictures.
+  const int top = window.top;
+  const COLORREF desktop = ScreenPixel(700, top - 200);
+  EXPECT_EQ(ScreenPixel(0, top), desktop);             // the panel's cut corner
+  EXPECT_EQ(ScreenPixel(300, top + 8), desktop);       // right of the widgets
+  EXPECT_EQ(ScreenPixel(100, top + 48), desktop);      // an empty cell
+  EXPECT_EQ(ScreenPixel(44, top + 13), kTeal);         // the score panel's field
+  for (int cell = 26; cell <= 30; ++cell) {
+    const int x = 16 * cell, y = top + 40;
+    EXPECT_TRUE(ScreenShowsPicture(x, y, 4) || ScreenShowsPicture(x, y, 5) ||
+                ScreenShowsPicture(x, y, 6))
+        << "cell " << cell << " shows no enemy hand";
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / L"Tovrel.ini"));
+}

@@ -1,0 +1,178 @@
+// The region canvas on a real window: painting, gathering outlines, applying them
+// as the window's shape, and the Tag protocol.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "platform/Screen.h"
+#include "platform/Text.h"
+#include "rgn/frm_RGN_Picture.h"
+#include "rgn/mod_RGN_Proc.h"
+#include "tests/CanvasForm.h"
+#include "tests/TestSupport.h"
+
+using namespace mod_RGN_Proc;
+using testing_support::PixelAt;
+using testing_support::PixelSet;
+using testing_support::WindowRegionPixels;
+
+namespace {
+
+constexpr platform::Color kTeal = platform::Rgb(0x00, 0x80, 0x80);
+constexpr platform::Color kRed = platform::Rgb(0xFF, 0x00, 0x00);
+
+class Canvas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BeginRGNCanvas(canvas_, 1, 31 * PixelToTwipX(16), PixelToTwipY(56));
+  }
+
+  void Draw(double shape, double xPixels, double yPixels) {
+    double x = PixelToTwipX(xPixels);
+    double y = PixelToTwipY(yPixels);
+    DrawRGNShape(shape, canvas_, x, y);
+  }
+
+  platform::Color Surface(int x, int y) { return PixelAt(canvas_.hdc(), x, y); }
+  platform::Color PictureAt(int picture, int x, int y) {
+    return PixelAt(frm_RGN_Picture::Instance().pPicture(picture).SourceDc(), x, y);
+  }
+
+  testing_support::ScriptedPlatform script_;
+  testing_support::CanvasForm canvas_;
+};
+
+}  // namespace
+
+TEST_F(Canvas, BeginPreparesAnEmptyCanvasOfTheGivenSize) {
+  EXPECT_EQ(canvas_.Tag, L"0,1");
+  EXPECT_EQ(canvas_.Left(), 0);
+  EXPECT_EQ(canvas_.Top(), 0);
+  EXPECT_TRUE(canvas_.AutoRedraw());
+  EXPECT_EQ(canvas_.Width(), 7440);
+  EXPECT_EQ(canvas_.Height(), 840);
+
+  BeginRGNCanvas(canvas_, 3, -1, -1);
+  EXPECT_EQ(canvas_.Tag, L"0,3");
+  EXPECT_EQ(canvas_.Width(), platform::Screen::Width());
+  EXPECT_EQ(canvas_.Height(), WorkAreaHeight());
+}
+
+TEST_F(Canvas, AppliedOutlineIsTheUnionOfTheDrawnShapes) {
+  Draw(0, 0, 0);
+  Draw(1, 0, 16);
+  Draw(7, 16, 40);
+  EXPECT_NE(platform::ValInteger(canvas_.Tag), 0);
+  ApplyRGNCanvas(canvas_);
+  EXPECT_EQ(canvas_.Tag, L"0,1");
+
+  const PixelSet window = WindowRegionPixels(canvas_.hwnd());
+  EXPECT_EQ(window.size(), 764u + 252u + 87u);
+  for (const auto& corner : PixelSet{{0, 0}, {47, 0}, {0, 16}, {15, 31}}) {
+    EXPECT_FALSE(window.count(corner)) << corner.first << "," << corner.second;
+  }
+  for (int x = 16; x < 32; ++x) EXPECT_FALSE(window.count({x, 40})) << x;
+  EXPECT_TRUE(window.count({1, 0}) && window.count({47, 1}) && window.count({17, 41}));
+
+  // Each shape shows its own picture, clipped to it.
+  EXPECT_EQ(Surface(20, 5), kTeal);
+  EXPECT_EQ(Surface(17, 41), PictureAt(7, 1, 1));
+  EXPECT_EQ(Surface(16, 40), canvas_.BackColor());  // outside the burst: not painted
+}
+
+TEST_F(Canvas, PositionsSnapToWholePixelsAndAreWrittenBack) {
+  double x = 239, y = 240;
+  DrawRGNShape(1, canvas_, x, y);
+  EXPECT_EQ(x, 225);
+  EXPECT_EQ(y, 240);
+  ApplyRGNCanvas(canvas_);
+  const PixelSet window = WindowRegionPixels(canvas_.hwnd());
+  EXPECT_EQ(*window.begin(), std::make_pair(15, 17));
+}
+
+TEST_F(Canvas, FirstShapeOfEachRedrawClearsTheCanvas) {
+  Draw(1, 0, 0);
+  Draw(2, 16, 0);
+  EXPECT_EQ(Surface(8, 2), PictureAt(1, 8, 2));  // the second shape did not clear
+  ApplyRGNCanvas(canvas_);
+  Draw(3, 32, 0);
+  EXPECT_EQ(Surface(8, 2), canvas_.BackColor());
+  EXPECT_EQ(Surface(40, 8), PictureAt(3, 8, 8));
+}
+
+TEST_F(Canvas, ShapeIndexSelectsItsPictureRoundedHalfToEven) {
+  Draw(1.5, 0, 0);
+  Draw(2.5, 16, 0);
+  for (int x = 0; x < 16; ++x) {
+    for (int y = 1; y < 15; ++y) {
+      EXPECT_EQ(Surface(x, y), PictureAt(2, x, y));
+      EXPECT_EQ(Surface(16 + x, y), PictureAt(2, x, y));
+    }
+  }
+}
+
+TEST_F(Canvas, OtherModesOnlyGatherTheOutline) {
+  canvas_.Tag = L"0,0";
+  Draw(1, 0, 0);
+  EXPECT_EQ(Surface(8, 8), canvas_.BackColor());
+  EXPECT_EQ(platform::TextAfter(canvas_.Tag, L','), L"0");
+  ApplyRGNCanvas(canvas_);
+  EXPECT_EQ(WindowRegionPixels(canvas_.hwnd()).size(), 252u);
+}
+
+TEST_F(Canvas, ModeTwoFillsTheShapeAndRestoresTheBrush) {
+  canvas_.Tag = L"0,2";
+  HDC dc = reinterpret_cast<HDC>(canvas_.hdc());
+  HBRUSH mine = ::CreateSolidBrush(RGB(1, 2, 3));
+  ::SelectObject(dc, mine);
+  const int regionsBefore = testing_support::LiveGdiObjects(OBJ_REGION);
+  const int brushesBefore = testing_support::LiveGdiObjects(OBJ_BRUSH);
+
+  double x = 0, y = 0;
+  DrawRGNShape(1, canvas_, x, y, static_cast<double>(kRed));
+  EXPECT_EQ(Surface(8, 8), kRed);
+  EXPECT_EQ(Surface(0, 0), canvas_.BackColor());  // a corner is outside the shape
+  x = PixelToTwipX(16);
+  DrawRGNShape(1, canvas_, x, y);  // no colour: the canvas's BackColor
+  EXPECT_EQ(Surface(24, 8), canvas_.BackColor());
+
+  EXPECT_EQ(::GetCurrentObject(dc, OBJ_BRUSH), mine);
+  EXPECT_EQ(testing_support::LiveGdiObjects(OBJ_REGION), regionsBefore + 1);  // the gathered one
+  EXPECT_EQ(testing_support::LiveGdiObjects(OBJ_BRUSH), brushesBefore);
+  ApplyRGNCanvas(canvas_);
+  ::SelectObject(dc, ::GetStockObject(WHITE_BRUSH));
+  ::DeleteObject(mine);
+}
+
+TEST_F(Canvas, ApplyingNothingGivesBackTheFullRectangle) {
+  Draw(1, 0, 0);
+  ApplyRGNCanvas(canvas_);
+  ASSERT_FALSE(WindowRegionPixels(canvas_.hwnd()).empty());
+  ApplyRGNCanvas(canvas_);
+  HRGN probe = ::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(::GetWindowRgn(reinterpret_cast<HWND>(canvas_.hwnd()), probe), ERROR);
+  ::DeleteObject(probe);
+  EXPECT_EQ(canvas_.Tag, L"0,1");
+}
+
+TEST_F(Canvas, TagKeepsItsModeText) {
+  canvas_.Tag = L"0,01";
+  ApplyRGNCanvas(canvas_);
+  EXPECT_EQ(canvas_.Tag, L"0,01");  // copied as found
+  Draw(1, 0, 0);
+  EXPECT_EQ(platform::TextAfter(canvas_.Tag, L','), L"1");  // shortest form after a draw
+}
+
+TEST_F(Canvas, RedrawsLeaveNoRegionBehind) {
+  for (int i = 0; i < 3; ++i) {  // warm up pictures and surfaces
+    Draw(0, 0, 0);
+    ApplyRGNCanvas(canvas_);
+  }
+  const int before = testing_support::LiveRegionsAndBrushes();
+  for (int redraw = 0; redraw < 50; ++redraw) {
+    for (int cell = 0; cell < 31; ++cell) Draw(1 + cell % 7, 16 * cell, 40);
+    Draw(0, 0, 0);
+    ApplyRGNCanvas(canvas_);
+  }
+  EXPECT_EQ(testing_support::LiveRegionsAndBrushes(), before);
+}
