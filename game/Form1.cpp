@@ -4,6 +4,7 @@
 
 #include "game/Module1.h"
 #include "menu/frmMenu.h"
+#include "platform/App.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
 #include "rgn/mod_RGN_UserFunction.h"
@@ -114,6 +115,10 @@ void Form1::DrawBoard() {
   Label1.SetCaption(padded.substr(padded.size() - 6));
 }
 
-void Form1::Timer1_Timer() {}
+// A close request, whoever makes it: unload every other form, then end at once.
+void Form1::Form_QueryUnload(int& /*cancel*/, int /*unloadMode*/) {
+  UnloadFormsExcept(Name());
+  platform::App::End();
+}
 
 void Form1::Label1_Click() {}

@@ -43,13 +43,33 @@ class Form1 : public platform::Form {
   // window's outline and writes the six-digit score into Label1.
   void DrawBoard();
 
+  // One tick of the game: advance the enemies or queue or fly the player's hands,
+  // play a clash, draw, end a lost game, deal the next level, read the keyboard.
+  void GameTick();
+
+  // Results of ResolveClash.
+  static constexpr float kNoClash = 0;
+  static constexpr float kTie = 1;
+  static constexpr float kEnemyWins = 2;
+  static constexpr float kPlayerWins = 3;
+
+  // Plays the front player hand against the enemy hand directly right of it and
+  // applies the outcome to the rows, the score and the win streak.
+  float ResolveClash();
+
   // Events.
   void Timer1_Timer();
   void Label1_Click();
 
  protected:
   void Form_Load() override;
+  void Form_QueryUnload(int& cancel, int unloadMode) override;
 
  private:
   void DrawShape(float shape, double x, double y);
+  void AdvanceEnemies();
+  void InsertChosenHand();
+  [[noreturn]] void LoseGame();
+  void WinLevel();
+  void ReadKeyboard();
 };

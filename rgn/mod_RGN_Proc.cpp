@@ -190,15 +190,17 @@ bool WriteIniFile(const std::wstring& path, const std::wstring& section,
   return win::WriteProfileValue(section, key, value, path);
 }
 
+std::wstring SettingsFile() {
+  return SettingsFilePath(platform::App::Path(), platform::App::EXEName());
+}
+
 std::wstring ReadIniValue(const std::wstring& section, const std::wstring& key) {
-  return ReadIniFile(SettingsFilePath(platform::App::Path(), platform::App::EXEName()), section,
-                     key);
+  return ReadIniFile(SettingsFile(), section, key);
 }
 
 bool WriteIniValue(const std::wstring& section, const std::wstring& key,
                    const std::wstring& value) {
-  return WriteIniFile(SettingsFilePath(platform::App::Path(), platform::App::EXEName()), section,
-                      key, value);
+  return WriteIniFile(SettingsFile(), section, key, value);
 }
 
 // --- Keyboard -------------------------------------------------------------------

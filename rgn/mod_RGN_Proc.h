@@ -76,6 +76,10 @@ std::wstring ReadIniFile(const std::wstring& path, const std::wstring& section,
 bool WriteIniFile(const std::wstring& path, const std::wstring& section,
                   const std::wstring& key, const std::wstring& value);
 
+// The settings file beside the executable: its folder, a backslash, the
+// executable's base name and ".ini".
+std::wstring SettingsFile();
+
 // The same for the settings file beside the executable, whose path is built afresh
 // on every call.
 std::wstring ReadIniValue(const std::wstring& section, const std::wstring& key);

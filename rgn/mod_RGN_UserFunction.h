@@ -20,6 +20,7 @@ inline std::int32_t PixelToTwipY(double pixels) { return mod_RGN_Proc::PixelToTw
 inline std::int32_t TwipToPixelX(double twips) { return mod_RGN_Proc::TwipToPixelX(twips); }
 inline std::int32_t TwipToPixelY(double twips) { return mod_RGN_Proc::TwipToPixelY(twips); }
 
+inline std::wstring SettingsFile() { return mod_RGN_Proc::SettingsFile(); }
 inline std::wstring ReadIniValue(const std::wstring& section, const std::wstring& key) {
   return mod_RGN_Proc::ReadIniValue(section, key);
 }

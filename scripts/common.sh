@@ -67,6 +67,10 @@ use_wine_prefix() {
     touch "$WINEPREFIX/.tovrel-ready"
   fi
   "$WINESERVER" -p 2>/dev/null || true
+  # Wine starts its services (and the desktop process) with the first program it
+  # runs, and they inherit that program's output. Start them here with no output,
+  # so that no later program's pipe stays open after it has ended.
+  "$WINE64" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 }
 
 stop_wine() {

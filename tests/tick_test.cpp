@@ -1,0 +1,308 @@
+// Sequences of ticks with scripted keys, foreground window and random numbers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/Form1.h"
+#include "game/Module1.h"
+#include "platform/Win32.h"
+#include "tests/GameFixture.h"
+
+using Module1::EnemyRow;
+using Module1::PlayerRow;
+using Module1::ViewRow;
+using testing_support::ProgramEnded;
+using testing_support::ReadFileBytes;
+using testing_support::ScriptedPlatform;
+namespace vk = platform::win::VirtualKey;
+
+namespace {
+
+class Tick : public testing_support::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    game_ = &StartGame();
+    // A tick runs inside the timer's event, with the timer off.
+    game_->Timer1.SetEnabled(false);
+    game_->PlayMode = L"";
+    script_.keyQueries.clear();
+  }
+  void ClearRows() {
+    for (int i = 0; i <= 30; ++i) PlayerRow[i] = EnemyRow[i] = 0;
+  }
+  void Foreground() { script_.foreground = game_->hwnd(); }
+  Form1* game_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Tick, EnemiesStepLeftEveryStepPeriodIdleTicks) {
+  const auto dealt = EnemyRow;
+  for (int tick = 1; tick < 30; ++tick) game_->GameTick();
+  EXPECT_EQ(EnemyRow, dealt) << "no step before the 30th idle tick";
+  script_.randoms = {0.99};
+  game_->GameTick();
+  EXPECT_EQ(game_->StepCounter, 0);
+  for (int i = 25; i <= 29; ++i) EXPECT_EQ(EnemyRow[i], dealt[i + 1]) << i;
+  EXPECT_EQ(EnemyRow[30], 3);
+  EXPECT_EQ(game_->Label1.Caption(), L"000000");
+}
+
+TEST_F(Tick, StepsComeFasterEveryHundredIdleTicks) {
+  const struct {
+    std::int32_t before, after;
+  } cases[] = {{30, 28}, {13, 11}, {12, 10}, {11, 10}, {10, 10}};
+  for (const auto& c : cases) {
+    game_->StepPeriod = c.before;
+    game_->StepCounter = 0;
+    game_->SpeedCounter = 99;
+    game_->GameTick();
+    EXPECT_EQ(game_->SpeedCounter, 0);
+    EXPECT_EQ(game_->StepPeriod, c.after) << c.before;
+  }
+}
+
+TEST_F(Tick, EnemyStepWithAClashDoesNotMoveTheRow) {
+  ClearRows();
+  PlayerRow[5] = 1;
+  EnemyRow[6] = 1;  // a tie at the enemy step
+  game_->StepCounter = 29;
+  game_->GameTick();
+  EXPECT_EQ(EnemyRow[6], 1);
+  EXPECT_EQ(EnemyRow[5], 0);
+  EXPECT_EQ(PlayerRow[5], 0);
+}
+
+TEST_F(Tick, ChosenHandIsQueuedAtCellOneWhenThereIsRoom) {
+  const struct {
+    const char* what;
+    float enemyAtCell0, playerAtCell1, enemyAtCell2;
+    bool inserted;
+  } cases[] = {
+      {"free row", 0, 0, 0, true},
+      {"cell 0 showed an enemy", 2, 0, 0, false},
+      {"queue pushed into an enemy", 0, 1, 3, true},
+  };
+  for (const auto& c : cases) {
+    ClearRows();
+    EnemyRow[0] = c.enemyAtCell0;
+    PlayerRow[1] = c.playerAtCell1;
+    EnemyRow[2] = c.enemyAtCell2;
+    EnemyRow[20] = 1;
+    game_->DrawBoard();
+    game_->PlayMode = L"add";
+    game_->ChosenHand = 2;
+    game_->GameTick();
+    EXPECT_EQ(game_->PlayMode, L"") << c.what;
+    EXPECT_EQ(PlayerRow[1], c.inserted ? 2 : c.playerAtCell1) << c.what;
+    if (c.inserted) EXPECT_EQ(game_->PendingHand, 2) << c.what;
+    if (c.playerAtCell1 != 0) {
+      EXPECT_EQ(PlayerRow[2], c.playerAtCell1) << "pushed onto the enemy's cell";
+      EXPECT_EQ(EnemyRow[2], c.enemyAtCell2);
+    }
+  }
+}
+
+TEST_F(Tick, EnemyAtCellOneDropsTheHandAndLosesTheGame) {
+  EnemyRow[1] = 3;
+  game_->PlayMode = L"add";
+  game_->ChosenHand = 1;
+  EXPECT_THROW(game_->GameTick(), ProgramEnded);
+  EXPECT_EQ(PlayerRow[1], 0);
+  EXPECT_EQ(script_.messages, std::vector<std::wstring>{L"負け！"});
+}
+
+TEST_F(Tick, VolleyFliesOneCellPerTickAndEndsWhenNoHandIsLeft) {
+  ClearRows();
+  EnemyRow[30] = 2;
+  PlayerRow[1] = 3;
+  PlayerRow[2] = 1;
+  game_->PlayMode = L"move";
+  game_->Combo = 4;
+  game_->GameTick();
+  EXPECT_EQ(PlayerRow[2], 3);
+  EXPECT_EQ(PlayerRow[3], 1);
+  EXPECT_EQ(PlayerRow[1], 0);
+  EXPECT_EQ(game_->PlayMode, L"move");
+  EXPECT_EQ(game_->Combo, 4);
+
+  // Fired with nothing on the row: the next tick goes back to idle.
+  ClearRows();
+  EnemyRow[30] = 2;
+  game_->GameTick();
+  EXPECT_EQ(game_->PlayMode, L"");
+  EXPECT_EQ(game_->Combo, 0);
+}
+
+TEST_F(Tick, KeysChooseHandsAndFire) {
+  const std::int16_t down = ScriptedPlatform::kDown;
+  const struct {
+    const char* what;
+    int arrow;
+    bool space;
+    const wchar_t* mode;
+    float hand;
+    std::int32_t cooldown;
+  } cases[] = {
+      {"left arrow", vk::Left, false, L"add", 1, 5},
+      {"down arrow", vk::Down, false, L"add", 2, 5},
+      {"right arrow", vk::Right, false, L"add", 3, 5},
+      {"up arrow", vk::Up, false, L"", 0, 0},
+      {"up arrow and space", vk::Up, true, L"move", 0, 0},
+      {"space and arrow in one tick", vk::Right, true, L"move", 3, 5},
+      {"space alone", 0, true, L"move", 0, 0},
+  };
+  Foreground();
+  for (const auto& c : cases) {
+    ClearRows();
+    EnemyRow[30] = 1;
+    game_->PlayMode = L"";
+    game_->ChosenHand = 0;
+    game_->KeyCooldown = 0;
+    script_.keys.clear();
+    if (c.arrow != 0) script_.keys[c.arrow] = down;
+    if (c.space) script_.keys[vk::Space] = down;
+    game_->GameTick();
+    EXPECT_EQ(game_->PlayMode, c.mode) << c.what;
+    EXPECT_EQ(game_->ChosenHand, c.hand) << c.what;
+    EXPECT_EQ(game_->KeyCooldown, c.cooldown) << c.what;
+    EXPECT_EQ(PlayerRow[1], 0) << c.what << ": nothing is inserted in the same tick";
+  }
+}
+
+TEST_F(Tick, KeyboardRestsFiveTicksAfterAnArrow) {
+  Foreground();
+  script_.keys[vk::Left] = ScriptedPlatform::kDown;
+  game_->GameTick();
+  ASSERT_EQ(game_->KeyCooldown, 5);
+  script_.keys.clear();
+  for (int tick = 1; tick <= 6; ++tick) {
+    game_->PlayMode = L"";
+    script_.keyQueries.clear();
+    game_->GameTick();
+    EXPECT_EQ(script_.keyQueries.empty(), tick <= 5) << "tick " << tick;
+  }
+}
+
+TEST_F(Tick, KeysDoNothingUnlessTheStripIsForegroundAndIdle) {
+  script_.keys[vk::Left] = ScriptedPlatform::kDown;
+  script_.keys[vk::Space] = ScriptedPlatform::kDown;
+  game_->GameTick();  // another window has the input
+  EXPECT_EQ(game_->PlayMode, L"");
+  EXPECT_TRUE(script_.keyQueries.empty());
+
+  Foreground();
+  PlayerRow[3] = 1;
+  game_->PlayMode = L"move";  // a volley flies
+  game_->GameTick();
+  EXPECT_TRUE(script_.keyQueries.empty());
+  EXPECT_EQ(game_->KeyCooldown, 0);
+}
+
+TEST_F(Tick, ClearedRowWinsTheLevelEvenWhileAVolleyFlies) {
+  ClearRows();
+  PlayerRow[3] = 1;
+  PlayerRow[2] = 2;
+  EnemyRow[4] = 2;
+  game_->PlayMode = L"move";
+  game_->Score = 0;
+  game_->StepCounter = 7;
+  script_.randoms = {0, 0, 0, 0, 0, 0, 0};
+  game_->GameTick();
+
+  EXPECT_EQ(script_.messages, (std::vector<std::wstring>{L"勝ち！", L"Level2"}));
+  EXPECT_EQ(game_->Level, 2);
+  EXPECT_EQ(game_->LevelPeriod, 29);
+  EXPECT_EQ(game_->StepPeriod, 29);
+  EXPECT_EQ(game_->EnemyCount, 7);
+  EXPECT_EQ(game_->StepCounter, 7);
+  EXPECT_EQ(game_->Score, 10);
+  EXPECT_EQ(game_->PlayMode, L"move");
+  for (int i = 0; i <= 30; ++i) {
+    EXPECT_EQ(PlayerRow[i], 0) << i;
+    EXPECT_EQ(EnemyRow[i], i >= 24 ? 1 : 0) << i;
+  }
+  game_->GameTick();
+  EXPECT_EQ(game_->PlayMode, L"");
+}
+
+TEST_F(Tick, WinningLevelThirteenDealsAFullRowThatLosesAtOnce) {
+  game_->Level = 13;
+  game_->LevelPeriod = 18;
+  game_->EnemyCount = 29;
+  ClearRows();
+  PlayerRow[9] = 3;
+  EnemyRow[10] = 1;
+  game_->PlayMode = L"move";
+  game_->GameTick();
+  EXPECT_EQ(script_.messages, (std::vector<std::wstring>{L"勝ち！", L"Level14"}));
+  EXPECT_EQ(game_->EnemyCount, 31);
+  EXPECT_EQ(game_->StepPeriod, 17);
+  EXPECT_THROW(game_->GameTick(), ProgramEnded);
+  ASSERT_GE(script_.messages.size(), 3u);
+  EXPECT_EQ(script_.messages[2], L"負け！");
+}
+
+TEST_F(Tick, LossShowsItsMessagesStoresANewBestAndEnds) {
+  const struct {
+    const char* stored;
+    std::int32_t score;
+    std::vector<std::wstring> messages;
+    const char* fileAfter;  // nullptr: no file
+  } cases[] = {
+      {nullptr, 0, {L"負け！"}, nullptr},
+      {nullptr, 50, {L"負け！", L"ハイスコア登録！（50）"}, "50"},
+      {"100", 100, {L"負け！"}, "100"},
+      {"100", 1230, {L"負け！", L"ハイスコア登録！（1230）"}, "1230"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(SettingsFile());
+    Form1& game = StartGame(c.stored);
+    game.Timer1.SetEnabled(false);
+    script_.messages.clear();
+    game.PlayMode = L"";
+    game.Score = c.score;
+    EnemyRow[1] = 2;
+    EXPECT_THROW(game.GameTick(), ProgramEnded) << c.score;
+    EXPECT_EQ(script_.messages, c.messages) << c.score;
+    if (c.fileAfter == nullptr) {
+      EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << c.score;
+    } else {
+      EXPECT_NE(ReadFileBytes(SettingsFile()).find(std::string("HIGHSCORE=") + c.fileAfter),
+                std::string::npos)
+          << c.score;
+    }
+  }
+}
+
+TEST_F(Tick, BestScoreThatCannotBeStoredIsReported) {
+  // A folder in the settings file's place: no write can succeed there.
+  std::filesystem::create_directory(SettingsFile());
+  game_->Score = 70;
+  EnemyRow[1] = 2;
+  EXPECT_THROW(game_->GameTick(), ProgramEnded);
+  std::filesystem::remove(SettingsFile());
+  ASSERT_EQ(script_.messages.size(), 3u);
+  EXPECT_EQ(script_.messages[1], L"ハイスコア登録！（70）");
+  EXPECT_NE(script_.messages[2].find(L"ハイスコアを保存できませんでした。"), std::wstring::npos);
+  EXPECT_NE(script_.messages[2].find(SettingsFile().wstring()), std::wstring::npos);
+}
+
+TEST_F(Tick, TimerStartsTheGameOnTheSpaceBarInTheForeground) {
+  game_->PlayMode = L"wt";
+  script_.keys[vk::Space] = ScriptedPlatform::kDown;
+  game_->Timer1_Timer();
+  EXPECT_EQ(game_->PlayMode, L"wt") << "another window has the input";
+  EXPECT_TRUE(game_->Timer1.Enabled());
+
+  Foreground();
+  game_->Timer1_Timer();
+  EXPECT_EQ(game_->PlayMode, L"");
+  EXPECT_EQ(game_->Label1.Caption(), L"Click!") << "the first tick runs at the next event";
+  script_.keys.clear();
+  game_->Timer1_Timer();
+  EXPECT_EQ(game_->Label1.Caption(), L"000000");
+  EXPECT_EQ(game_->StepCounter, 1);
+  EXPECT_TRUE(game_->Timer1.Enabled());
+}
