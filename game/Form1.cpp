@@ -121,4 +121,23 @@ void Form1::Form_QueryUnload(int& /*cancel*/, int /*unloadMode*/) {
   platform::App::End();
 }
 
-void Form1::Label1_Click() {}
+// The right button opens the popup menu in any state. While the game runs, a left
+// press on the upper widgets queues the hand of its 16-pixel column, and one on the
+// board row fires the queue.
+void Form1::Form_MouseDown(int button, int /*shift*/, float x, float y) {
+  if (button == platform::MouseButton::Right) PopupMenu(frmMenu::Instance().mpop);
+  if (PlayMode != L"" || button != platform::MouseButton::Left) return;
+  if (static_cast<double>(y) >= PixelToTwipY(36) + OriginY) {
+    PlayMode = L"move";
+  } else {
+    PlayMode = L"add";
+    ChosenHand = static_cast<float>(platform::IntDiv(x, PixelToTwipX(kCellPixels)) + 1);
+  }
+}
+
+// "Click!" starts the game; afterwards the label does nothing.
+void Form1::Label1_Click() {
+  if (PlayMode != L"wt") return;
+  PlayMode = L"";
+  Timer1.SetEnabled(true);
+}

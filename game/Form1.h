@@ -57,9 +57,10 @@ class Form1 : public platform::Form {
   // applies the outcome to the rows, the score and the win streak.
   float ResolveClash();
 
-  // Events.
+  // Events. Mouse input only sets PlayMode and ChosenHand; the next tick acts.
   void Timer1_Timer();
   void Label1_Click();
+  void Form_MouseDown(int button, int shift, float x, float y) override;
 
  protected:
   void Form_Load() override;

@@ -14,9 +14,11 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"TovrelForm";
 
+// Never destroyed: forms that live in statics unload themselves at exit, after
+// other statics are gone.
 std::vector<Form*>& LoadedList() {
-  static std::vector<Form*> forms;
-  return forms;
+  static auto* forms = new std::vector<Form*>;
+  return *forms;
 }
 
 DWORD StyleOf(const FormDesign& design) {
@@ -453,6 +455,13 @@ LRESULT CALLBACK Form::Events::WindowProc(HWND hwnd, UINT message, WPARAM wParam
         if (control->Command(LOWORD(wParam))) return 0;
       }
       break;
+    case WM_SETFOCUS:
+      // As in a dialog, the first control that takes the focus (a button) gets it.
+      if (HWND first = ::GetNextDlgTabItem(hwnd, nullptr, FALSE);
+          first != nullptr && ::IsChild(hwnd, first)) {
+        ::SetFocus(first);
+      }
+      return 0;
     case WM_CLOSE:
       form->Unload(UnloadMode::FormControlMenu);
       return 0;

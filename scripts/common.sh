@@ -63,6 +63,9 @@ use_wine_prefix() {
     local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
     "$WINE64" reg add "$key" /v 'ＭＳ ゴシック' /d IPAGothic /f >/dev/null 2>&1
     "$WINE64" reg add "$key" /v 'ＭＳ Ｐ明朝' /d IPAPMincho /f >/dev/null 2>&1
+    # A program that crashes ends at once instead of waiting in the debugger.
+    "$WINE64" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+      /v Debugger /f >/dev/null 2>&1
     "$WINESERVER" -w
     touch "$WINEPREFIX/.tovrel-ready"
   fi
