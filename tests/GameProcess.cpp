@@ -70,6 +70,67 @@ bool GameProcess::WaitForExit(std::chrono::milliseconds timeout, DWORD* exitCode
   return true;
 }
 
+bool GameProcess::Running() const {
+  return ::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+HWND GameProcess::WaitForMessageBox(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline && Running()) {
+    for (HWND window : VisibleWindows()) {
+      wchar_t className[16] = {};
+      ::GetClassNameW(window, className, 16);
+      if (std::wstring(className) == L"#32770") {
+        Pause(std::chrono::milliseconds(100));
+        return window;
+      }
+    }
+    Pause(std::chrono::milliseconds(50));
+  }
+  return nullptr;
+}
+
+std::wstring MessageBoxText(HWND box) {
+  HWND text = ::GetDlgItem(box, 0xFFFF);  // the message's static control
+  return text != nullptr ? WindowText(text) : L"";
+}
+
+void AnswerMessageBox(HWND box) { ::PostMessageW(box, WM_COMMAND, IDOK, 0); }
+
+namespace {
+// Runs a Unix program; Wine starts one given by its path on drive Z:.
+void RunUnixProgram(const std::wstring& program, const std::wstring& arguments) {
+  std::wstring commandLine = L"Z:" + program;
+  for (wchar_t& c : commandLine) {
+    if (c == L'/') c = L'\\';
+  }
+  commandLine += L" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &info)) {
+    ::WaitForSingleObject(info.hProcess, 10000);
+    ::CloseHandle(info.hThread);
+    ::CloseHandle(info.hProcess);
+  }
+}
+}  // namespace
+
+void Xdotool(const std::wstring& arguments) { RunUnixProgram(L"/usr/bin/xdotool", arguments); }
+
+void SaveScreenshot(const std::wstring& name) {
+  std::filesystem::path folder = std::filesystem::path(platform::App::Path()).parent_path() /
+                                 L"screenshots";
+  std::filesystem::create_directories(folder);
+  std::wstring target = (folder / (name + L".png")).wstring();
+  if (target.size() > 2 && target[1] == L':') target = target.substr(2);  // drive Z: is /
+  for (wchar_t& c : target) {
+    if (c == L'\\') c = L'/';
+  }
+  RunUnixProgram(L"/usr/bin/import", L"-window root " + target);
+}
+
 std::wstring WindowText(HWND window) {
   wchar_t text[512] = {};
   ::GetWindowTextW(window, text, 512);

@@ -25,6 +25,10 @@ class GameProcess {
   std::vector<HWND> VisibleWindows() const;
 
   bool WaitForExit(std::chrono::milliseconds timeout, DWORD* exitCode = nullptr);
+  bool Running() const;
+
+  // A message box of the process (dialog class "#32770"), once one is shown.
+  HWND WaitForMessageBox(std::chrono::milliseconds timeout);
   DWORD Id() const { return info_.dwProcessId; }
 
  private:
@@ -34,6 +38,18 @@ class GameProcess {
 // The text of a window, and the texts of its child windows in order.
 std::wstring WindowText(HWND window);
 std::vector<std::wstring> ChildTexts(HWND window);
+
+// The text of a message box, and its answer with OK.
+std::wstring MessageBoxText(HWND box);
+void AnswerMessageBox(HWND box);
+
+// Real input through the X server: runs xdotool with the given arguments and waits
+// for it ("mousemove 20 740 click 1", "key Left").
+void Xdotool(const std::wstring& arguments);
+
+// Saves a screenshot of the whole screen as <test executable's folder>/../screenshots/
+// <name>.png, for the README.
+void SaveScreenshot(const std::wstring& name);
 
 // A pixel of the screen as 0x00BBGGRR.
 COLORREF ScreenPixel(int x, int y);

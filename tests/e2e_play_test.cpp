@@ -1,0 +1,151 @@
+// The real Tovrel.exe played with real keys and clicks on the X server, its
+// message boxes read and answered from outside its process.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "rgn/frm_RGN_Picture.h"
+#include "rgn/mod_RGN_Data.h"
+#include "rgn/mod_RGN_Proc.h"
+#include "tests/GameProcess.h"
+#include "tests/TestSupport.h"
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The picture (1..6) that board cell `cell` shows on the screen, 0 for none.
+int PictureInCell(int top, int cell) {
+  if (!mod_RGN_Data::RGNDataReady) {
+    mod_RGN_Data::InitRGNData();
+    mod_RGN_Data::RGNDataReady = true;
+  }
+  for (int picture = 1; picture <= 6; ++picture) {
+    const platform::RegionHandle region = mod_RGN_Proc::CreateRGNShape(picture, 0, 0);
+    const PixelSet shape = RegionPixels(region);
+    ::DeleteObject(reinterpret_cast<HRGN>(region));
+    const auto& source = frm_RGN_Picture::Instance().pPicture(picture);
+    bool same = true;
+    for (const auto& [x, y] : shape) {
+      if (ScreenPixel(16 * cell + x, top + 40 + y) != PixelAt(source.SourceDc(), x, y)) {
+        same = false;
+        break;
+      }
+    }
+    if (same) return picture;
+  }
+  return 0;
+}
+
+// The hand that beats enemy hand e: rock beats scissors, scissors paper, paper rock.
+int Beating(int enemyHand) { return enemyHand == 2 ? 1 : enemyHand == 3 ? 2 : 3; }
+
+std::wstring ArrowFor(int hand) { return hand == 1 ? L"Left" : hand == 2 ? L"Down" : L"Right"; }
+
+std::wstring At(int x, int y) { return std::to_wstring(x) + L" " + std::to_wstring(y); }
+
+// Answers the next message box and returns its text.
+std::wstring NextMessage(GameProcess& game, std::chrono::milliseconds timeout) {
+  HWND box = game.WaitForMessageBox(timeout);
+  if (box == nullptr) return L"(no message box)";
+  const std::wstring text = MessageBoxText(box);
+  AnswerMessageBox(box);
+  Pause(300ms);
+  return text;
+}
+
+// A window of the test behind the strip that notes the presses it receives.
+int g_pressesBehind = 0;
+LRESULT CALLBACK BehindProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN) ++g_pressesBehind;
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(EndToEndPlay, KeyboardGameScoresLosesAndStoresTheBest) {
+  TempFolder folder(L"e2e_鍵盤");
+  GameProcess game(folder.Path());
+  HWND strip = game.WaitForStrip();
+  ASSERT_NE(strip, nullptr);
+  RECT window{};
+  ::GetWindowRect(strip, &window);
+  const int top = window.top;
+  const int front = PictureInCell(top, 26);
+  ASSERT_GE(front, 4) << "cell 26 shows no enemy hand";
+  const int hand = Beating(front - 3);
+
+  // Keys reach the strip while the pointer is over it.
+  Xdotool(L"mousemove " + At(24, top + 24));
+  Xdotool(L"keydown space sleep 0.2 keyup space");
+  Pause(300ms);
+  Xdotool(L"keydown " + ArrowFor(hand) + L" sleep 0.15 keyup " + ArrowFor(hand));
+  Pause(400ms);
+  EXPECT_EQ(PictureInCell(top, 1), hand) << "the chosen hand is queued at cell 1";
+  SaveScreenshot(L"strip-playing");
+  Xdotool(L"keydown space sleep 0.15 keyup space");
+  Pause(300ms);
+  EXPECT_NE(PictureInCell(top, 1), hand) << "the fired hand has left cell 1";
+
+  // Left alone, the enemies reach cell 1.
+  EXPECT_EQ(NextMessage(game, 120s), L"負け！");
+  EXPECT_EQ(NextMessage(game, 10s), L"ハイスコア登録！（10）");
+  DWORD exitCode = 1;
+  ASSERT_TRUE(game.WaitForExit(10s, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_NE(ReadFileBytes(folder.Path() / L"Tovrel.ini").find("HIGHSCORE=10"), std::string::npos);
+}
+
+TEST(EndToEndPlay, MouseStartsQueuesFiresAndOpensTheMenu) {
+  TempFolder folder(L"e2e_mouse");
+  GameProcess game(folder.Path());
+  HWND strip = game.WaitForStrip();
+  ASSERT_NE(strip, nullptr);
+  RECT window{};
+  ::GetWindowRect(strip, &window);
+  const int top = window.top;
+
+  // A window of ours behind a transparent part of the strip.
+  WNDCLASSW behindClass{};
+  behindClass.lpfnWndProc = &BehindProc;
+  behindClass.hInstance = ::GetModuleHandleW(nullptr);
+  behindClass.lpszClassName = L"BehindTheStrip";
+  ::RegisterClassW(&behindClass);
+  HWND behind = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"BehindTheStrip", L"", WS_POPUP | WS_VISIBLE,
+                                  100, top, 300, 40, nullptr, nullptr, nullptr, nullptr);
+  ::SetWindowPos(behind, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Pause(300ms);
+
+  Xdotool(L"mousemove " + At(20, top + 8) + L" click 1");  // "Click!"
+  Pause(200ms);
+  Xdotool(L"mousemove " + At(40, top + 24) + L" click 1");  // the paper button
+  Pause(300ms);
+  EXPECT_EQ(PictureInCell(top, 1), 3) << "paper is queued at cell 1";
+  Xdotool(L"mousemove " + At(24, top + 48) + L" click 1");  // the drawn cell 1
+  Pause(300ms);
+  EXPECT_NE(PictureInCell(top, 1), 3) << "the volley flies";
+
+  Xdotool(L"mousemove " + At(200, top + 10) + L" click 1");  // transparent: goes behind
+  Pause(300ms);
+  EXPECT_EQ(g_pressesBehind, 1);
+
+  Xdotool(L"mousemove " + At(10, top + 24) + L" click 3");
+  Pause(500ms);
+  HWND menu = ::FindWindowW(L"#32768", nullptr);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(menu));
+  SaveScreenshot(L"popup-menu");
+  // Keys go to the window under the pointer: an enemy cell of the strip.
+  Xdotool(L"mousemove " + At(16 * 28 + 8, top + 48) + L" key Escape");
+  Pause(500ms);
+  DWORD foregroundProcess = 0;
+  ::GetWindowThreadProcessId(::GetForegroundWindow(), &foregroundProcess);
+  EXPECT_EQ(foregroundProcess, game.Id());
+  EXPECT_FALSE(::IsWindowVisible(menu));
+  EXPECT_TRUE(game.Running());
+  EXPECT_EQ(game.WaitForStrip(2s), strip);
+  ::DestroyWindow(behind);
+}
