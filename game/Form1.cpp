@@ -44,10 +44,10 @@ platform::FormDesign Form1Design() {
   return design;
 }
 
-// A random hand: rock, scissors or paper with equal chance.
-float RandomHand() { return static_cast<float>(std::floor(3 * platform::Rnd()) + 1); }
-
 }  // namespace
+
+// Rock, scissors or paper with equal chance.
+float Form1::RandomHand() { return static_cast<float>(std::floor(3 * platform::Rnd()) + 1); }
 
 Form1& Form1::Instance() {
   static Form1 form;

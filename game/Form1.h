@@ -67,6 +67,7 @@ class Form1 : public platform::Form {
   void Form_QueryUnload(int& cancel, int unloadMode) override;
 
  private:
+  static float RandomHand();
   void DrawShape(float shape, double x, double y);
   void AdvanceEnemies();
   void InsertChosenHand();

@@ -1,11 +1,8 @@
 // The game loop: the Timer1 event and one tick of the game.
-#include <cmath>
-
 #include "game/Form1.h"
 #include "game/Module1.h"
 #include "platform/App.h"
 #include "platform/MsgBox.h"
-#include "platform/Random.h"
 #include "platform/Text.h"
 #include "platform/Win32.h"
 #include "rgn/mod_RGN_UserFunction.h"
@@ -21,8 +18,6 @@ constexpr int kSpeedUpTicks = 100;
 constexpr int kSpeedUpStep = 2;
 constexpr int kFastestStepPeriod = 10;
 constexpr int kKeyCooldownTicks = 5;
-
-float RandomHand() { return static_cast<float>(std::floor(3 * platform::Rnd()) + 1); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/Menu.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/Form.h"
@@ -22,6 +23,16 @@ MenuItem::MenuItem(Form& owner, std::wstring name, std::wstring caption, MenuIte
       onClick_(std::move(onClick)),
       commandId_(NextCommandId()) {
   if (parent_ != nullptr) parent_->children_.push_back(this);
+}
+
+// Children are members declared after their parent, so they go first: each leaves
+// its parent's list, and the parent never reaches a destroyed child.
+MenuItem::~MenuItem() {
+  Destroy();
+  if (parent_ != nullptr) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
 }
 
 void MenuItem::SetCaption(std::wstring caption) {

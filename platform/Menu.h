@@ -15,7 +15,7 @@ class MenuItem : public Control {
   // A top-level item of owner, or a child of parent (which belongs to the same form).
   MenuItem(Form& owner, std::wstring name, std::wstring caption, MenuItem* parent = nullptr,
            std::function<void()> onClick = {});
-  ~MenuItem() override { Destroy(); }
+  ~MenuItem() override;
 
   const std::wstring& Name() const { return name_; }
   const std::wstring& Caption() const { return caption_; }

@@ -63,9 +63,11 @@ use_wine_prefix() {
     local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
     "$WINE64" reg add "$key" /v 'ＭＳ ゴシック' /d IPAGothic /f >/dev/null 2>&1
     "$WINE64" reg add "$key" /v 'ＭＳ Ｐ明朝' /d IPAPMincho /f >/dev/null 2>&1
-    # A program that crashes ends at once instead of waiting in the debugger.
-    "$WINE64" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
-      /v Debugger /f >/dev/null 2>&1
+    # A program that crashes ends at once instead of waiting in the debugger: the
+    # debugger named here does not exist.
+    local aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+    "$WINE64" reg add "$aedebug" /v Debugger /d tovrel-no-debugger /f >/dev/null 2>&1
+    "$WINE64" reg add "$aedebug" /v Auto /d 1 /f >/dev/null 2>&1
     "$WINESERVER" -w
     touch "$WINEPREFIX/.tovrel-ready"
   fi

@@ -64,16 +64,22 @@ LRESULT CALLBACK BehindProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Starts the game and returns the top of its strip on the screen, or -1.
+int StartStrip(GameProcess& game) {
+  HWND strip = game.WaitForStrip();
+  if (strip == nullptr) return -1;
+  RECT window{};
+  ::GetWindowRect(strip, &window);
+  return window.top;
+}
+
 }  // namespace
 
 TEST(EndToEndPlay, KeyboardGameScoresLosesAndStoresTheBest) {
   TempFolder folder(L"e2e_鍵盤");
   GameProcess game(folder.Path());
-  HWND strip = game.WaitForStrip();
-  ASSERT_NE(strip, nullptr);
-  RECT window{};
-  ::GetWindowRect(strip, &window);
-  const int top = window.top;
+  const int top = StartStrip(game);
+  ASSERT_GE(top, 0) << "no shaped game window appeared";
   const int front = PictureInCell(top, 26);
   ASSERT_GE(front, 4) << "cell 26 shows no enemy hand";
   const int hand = Beating(front - 3);
@@ -102,11 +108,9 @@ TEST(EndToEndPlay, KeyboardGameScoresLosesAndStoresTheBest) {
 TEST(EndToEndPlay, MouseStartsQueuesFiresAndOpensTheMenu) {
   TempFolder folder(L"e2e_mouse");
   GameProcess game(folder.Path());
+  const int top = StartStrip(game);
+  ASSERT_GE(top, 0) << "no shaped game window appeared";
   HWND strip = game.WaitForStrip();
-  ASSERT_NE(strip, nullptr);
-  RECT window{};
-  ::GetWindowRect(strip, &window);
-  const int top = window.top;
 
   // A window of ours behind a transparent part of the strip.
   WNDCLASSW behindClass{};
