@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tovrel and starts it under Wine with a Japanese
 # locale. Without a display it starts a virtual one and saves a screenshot.
+#   ./run.sh --release   builds the optimised, stripped Tovrel.exe and packs it with
+#                        its read-me files into build/Tovrel-1.0.0-win64.zip instead.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
 BUILD_DIR=${TOVREL_BUILD_DIR:-$TOVREL_ROOT/build}
 install_packages
+
+if [ "${1:-}" = "--release" ]; then
+  package_release "$BUILD_DIR"
+  exit 0
+fi
 build_tovrel "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 
 own_display=

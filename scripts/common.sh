@@ -82,6 +82,25 @@ stop_wine() {
   [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null || true
 }
 
+# Builds the optimised executable in <build>/release, strips it and packs it with the
+# read-me files into <build>/Tovrel-<version>-win64.zip. Prints the zip's path.
+package_release() {
+  local build_dir=$1
+  local release_dir="$build_dir/release"
+  build_tovrel "$release_dir" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF >/dev/null
+  local version
+  version=$(sed -n 's/^project(Tovrel VERSION \([0-9.]*\).*/\1/p' "$TOVREL_ROOT/CMakeLists.txt")
+  local dist="$release_dir/Tovrel-$version"
+  rm -rf "$dist"
+  mkdir -p "$dist"
+  x86_64-w64-mingw32-strip -o "$dist/Tovrel.exe" "$release_dir/bin/Tovrel.exe"
+  cp "$TOVREL_ROOT/docs/release/README.txt" "$TOVREL_ROOT/docs/release/README-ja.txt" "$dist/"
+  local zip_file="$build_dir/Tovrel-$version-win64.zip"
+  rm -f "$zip_file"
+  (cd "$release_dir" && zip -q -r "$zip_file" "Tovrel-$version")
+  echo "$zip_file"
+}
+
 # Configures and builds into the given folder with the MinGW-w64 toolchain.
 build_tovrel() {
   local build_dir=$1; shift
