@@ -103,12 +103,15 @@ void Form1::InsertChosenHand() {
 }
 
 // An enemy hand reached cell 1: the game is over. A new best score is stored.
+// The file is read again first: another copy of the game, or a file that could not
+// be read at start-up, may hold a better score by now, which must not be lowered.
 void Form1::LoseGame() {
   platform::MsgBox(L"負け！");
   if (Score > HighScore) {
     const std::wstring score = platform::ToText(Score);
     platform::MsgBox(L"ハイスコア登録！（" + score + L"）");
-    if (!WriteIniValue(L"DATA", L"HIGHSCORE", score)) {
+    const std::int32_t stored = platform::CLng(platform::Val(ReadIniValue(L"DATA", L"HIGHSCORE")));
+    if (Score > stored && !WriteIniValue(L"DATA", L"HIGHSCORE", score)) {
       platform::MsgBox(L"ハイスコアを保存できませんでした。\n保存先: " + SettingsFile(),
                        platform::MsgBoxIcon::Exclamation);
     }

@@ -276,6 +276,25 @@ TEST_F(Tick, LossShowsItsMessagesStoresANewBestAndEnds) {
   }
 }
 
+TEST_F(Tick, BestStoredMeanwhileIsNeverLowered) {
+  // Another copy of the game stored 400 after this one started with no file.
+  const struct {
+    std::int32_t score;
+    const char* fileAfter;
+  } cases[] = {{50, "HIGHSCORE=400"}, {500, "HIGHSCORE=500"}};
+  for (const auto& c : cases) {
+    Form1& game = StartGame();
+    game.Timer1.SetEnabled(false);
+    testing_support::WriteFileBytes(SettingsFile(), "[DATA]\r\nHIGHSCORE=400\r\n");
+    script_.messages.clear();
+    game.Score = c.score;
+    EnemyRow[1] = 2;
+    EXPECT_THROW(game.GameTick(), ProgramEnded);
+    EXPECT_EQ(script_.messages.size(), 2u) << "the new best is announced either way";
+    EXPECT_NE(ReadFileBytes(SettingsFile()).find(c.fileAfter), std::string::npos) << c.score;
+  }
+}
+
 TEST_F(Tick, BestScoreThatCannotBeStoredIsReported) {
   // A folder in the settings file's place: no write can succeed there.
   std::filesystem::create_directory(SettingsFile());

@@ -1,0 +1,133 @@
+// Long play without wear: a shown game plays many ticks with seeded random keys and
+// real mouse messages, checking its state at every tick and its GDI objects and
+// memory at the end. TOVREL_SOAK_TICKS sets the length (100000 for the full run),
+// TOVREL_SOAK_SEED the seed.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "game/Form1.h"
+#include "game/Module1.h"
+#include "platform/Win32.h"
+#include "tests/GameFixture.h"
+
+using Module1::EnemyRow;
+using Module1::PlayerRow;
+using testing_support::ProgramEnded;
+using testing_support::ScriptedPlatform;
+namespace vk = platform::win::VirtualKey;
+
+namespace {
+
+unsigned long EnvNumber(const char* name, unsigned long fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtoul(text, nullptr, 10) : fallback;
+}
+
+// Committed private memory of this process, summed over its address space (Wine
+// reports no PrivateUsage counter).
+std::size_t PrivateBytes() {
+  std::size_t total = 0;
+  MEMORY_BASIC_INFORMATION block{};
+  const char* address = nullptr;
+  while (::VirtualQuery(address, &block, sizeof block) == sizeof block) {
+    if (block.State == MEM_COMMIT && block.Type == MEM_PRIVATE) total += block.RegionSize;
+    const char* next = static_cast<const char*>(block.BaseAddress) + block.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return total;
+}
+
+// What must hold after every tick; empty when it does.
+std::string BrokenInvariant(const Form1& game) {
+  for (int i = 0; i < Module1::kRowSize; ++i) {
+    const float player = PlayerRow[i], enemy = EnemyRow[i];
+    const bool playerOk = player == 0 || player == 1 || player == 2 || player == 3 || player == 7;
+    const bool enemyOk = enemy == 0 || enemy == 1 || enemy == 2 || enemy == 3;
+    if (!playerOk || !enemyOk || (i > Module1::kLastCell && (player != 0 || enemy != 0))) {
+      return "cell " + std::to_string(i) + " holds " + std::to_string(player) + " / " +
+             std::to_string(enemy);
+    }
+  }
+  if (game.StepPeriod < 10 || game.StepPeriod > 30) {
+    return "StepPeriod " + std::to_string(game.StepPeriod);
+  }
+  const std::wstring& mode = game.PlayMode;
+  if (mode != L"" && mode != L"add" && mode != L"move" && mode != L"wt") return "bad PlayMode";
+  return "";
+}
+
+class Soak : public testing_support::GameTest {
+ protected:
+  Form1& NewGame() {
+    Form1& game = StartGame();
+    game.Timer1.SetEnabled(false);  // ticks are driven here
+    game.Show();
+    game.PlayMode = L"";
+    script_.foreground = game.hwnd();
+    return game;
+  }
+};
+
+}  // namespace
+
+TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
+  const unsigned long ticks = EnvNumber("TOVREL_SOAK_TICKS", 10000);
+  const unsigned long seed = EnvNumber("TOVREL_SOAK_SEED", std::random_device{}());
+  SCOPED_TRACE("TOVREL_SOAK_SEED=" + std::to_string(seed));
+  std::printf("soak: %lu ticks, seed %lu\n", ticks, seed);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> percent(0, 99);
+  script_.randoms.clear();
+
+  Form1* game = &NewGame();
+  const int regionsAtStart = testing_support::LiveGdiObjects(OBJ_REGION);
+  const int brushesAtStart = testing_support::LiveGdiObjects(OBJ_BRUSH);
+  std::size_t privateAtTick1000 = 0;
+  unsigned long games = 1, levels = 0;
+
+  const int arrows[] = {vk::Left, vk::Down, vk::Right, vk::Up};
+  for (unsigned long tick = 1; tick <= ticks; ++tick) {
+    // Keys held during this tick, and now and then a real press on the strip that
+    // the tick's drawing dispatches.
+    script_.keys.clear();
+    script_.keyQueries.clear();  // the record would grow with every poll
+    if (percent(random) < 15) script_.keys[arrows[percent(random) % 4]] = ScriptedPlatform::kDown;
+    if (percent(random) < 8) script_.keys[vk::Space] = ScriptedPlatform::kDown;
+    if (percent(random) < 5) {
+      const bool row = percent(random) < 40;
+      const int x = row ? percent(random) * 496 / 100 : percent(random) * 48 / 100;
+      const int y = row ? 40 + percent(random) % 16 : percent(random) % 32;
+      ::PostMessageW(reinterpret_cast<HWND>(game->hwnd()), WM_LBUTTONDOWN, MK_LBUTTON,
+                     MAKELPARAM(x, y));
+    }
+    const std::int32_t levelBefore = game->Level;
+    try {
+      game->GameTick();
+    } catch (const ProgramEnded&) {
+      game = &NewGame();  // lost: the player starts again
+      ++games;
+    }
+    if (game->Level != levelBefore && game->Level > 1) ++levels;
+    script_.messages.clear();
+    const std::string broken = BrokenInvariant(*game);
+    ASSERT_EQ(broken, "") << "at tick " << tick;
+    if (tick == 1000) privateAtTick1000 = PrivateBytes();
+  }
+
+  const std::size_t privateAtEnd = PrivateBytes();
+  std::printf("soak: %lu games, %lu levels won; private memory %zu bytes at tick 1000, %zu at "
+              "the end\n", games, levels, privateAtTick1000, privateAtEnd);
+  EXPECT_EQ(testing_support::LiveGdiObjects(OBJ_REGION), regionsAtStart);
+  EXPECT_EQ(testing_support::LiveGdiObjects(OBJ_BRUSH), brushesAtStart);
+  if (ticks >= 1000) {
+    EXPECT_LE(static_cast<double>(privateAtEnd), privateAtTick1000 * 1.01);
+  }
+}
