@@ -13,9 +13,16 @@ class frmMenu : public platform::Form {
 
   platform::MenuItem mpop;    // the popup menu itself; its caption is never shown
   platform::MenuItem mhs;     // "ﾊｲｽｺｱ"
-  platform::MenuItem hs;      // the stored high score
+  platform::MenuItem hs;      // the stored high score; choosing it does nothing
   platform::MenuItem sep02;
   platform::MenuItem mver;    // "バージョン情報"
   platform::MenuItem sep001;
   platform::MenuItem mend;    // "終了"
+
+  // Events.
+  void mver_Click();
+  void mend_Click();
+
+ protected:
+  void Form_QueryUnload(int& cancel, int unloadMode) override;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/Form.h"
 #include "platform/Script.h"
 #include "platform/WindowsHeaders.h"
 
@@ -19,6 +20,15 @@ std::wstring ModulePath() {
     }
     path.resize(path.size() * 2);
   }
+}
+
+// True while a menu of this thread is open: its own loop reads the keyboard and
+// mouse input meanwhile.
+bool MenuIsOpen() {
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  return ::GetGUIThreadInfo(::GetCurrentThreadId(), &thread) &&
+         (thread.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
 }
 
 }  // namespace
@@ -45,8 +55,13 @@ std::wstring EXEName() {
 std::wstring Title() { return L"Tovrel"; }
 
 void DoEvents() {
+  // While a menu or a modal form is open, its loop further up the stack reads the
+  // input: taken here, keys and clicks would miss the menu, and Enter the modal
+  // form's default button. Leave them queued for that loop.
+  const bool inputElsewhere = MenuIsOpen() || ModalFormOpen();
+  const UINT which = inputElsewhere ? PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE : 0;
   MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
     if (message.message == WM_QUIT) {
       ::PostQuitMessage(static_cast<int>(message.wParam));
       return;

@@ -19,7 +19,8 @@ std::wstring EXEName();
 // The title of message boxes and of the program.
 std::wstring Title();
 
-// Dispatches the events that are pending now, then returns.
+// Dispatches the events that are pending now, then returns. While a popup menu or
+// a modal form is open, keyboard and mouse input stays queued for its own loop.
 void DoEvents();
 
 // Runs the event loop until every form has unloaded; returns the exit code.

@@ -21,6 +21,8 @@ std::vector<Form*>& LoadedList() {
   return *forms;
 }
 
+int g_modalLoops = 0;  // ShowModal loops running, one inside the other
+
 DWORD StyleOf(const FormDesign& design) {
   switch (design.border) {
     case BorderStyle::FixedDialog:
@@ -140,6 +142,9 @@ void Form::Show() {
 }
 
 void Form::ShowModal() {
+  // Windows gives the input to no window of ours when the modal form goes away, so
+  // it goes back to the window that had it before the form loaded.
+  HWND previousForeground = ::GetForegroundWindow();
   Load();
   if (!loaded_) return;
   std::vector<HWND> disabled;
@@ -153,6 +158,7 @@ void Form::ShowModal() {
   }
   Show();
   ::SetForegroundWindow(ToHwnd(window_));
+  ++g_modalLoops;
   MSG message;
   while (loaded_) {
     const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
@@ -165,9 +171,11 @@ void Form::ShowModal() {
       ::DispatchMessageW(&message);
     }
   }
+  --g_modalLoops;
   for (HWND other : disabled) {
     if (::IsWindow(other)) ::EnableWindow(other, TRUE);
   }
+  if (::IsWindow(previousForeground)) ::SetForegroundWindow(previousForeground);
 }
 
 void Form::Unload(int unloadMode) {
@@ -355,6 +363,7 @@ void Form::Invalidate() {
 }
 
 std::vector<Form*> LoadedForms() { return LoadedList(); }
+bool ModalFormOpen() { return g_modalLoops > 0; }
 
 // Paints the persistent surface (or the background colour) and the windowless
 // controls over it through one off-screen copy, so nothing flickers.

@@ -67,7 +67,8 @@ class Form {
   void Show();
 
   // Loads and shows the form, disables the program's other forms and returns only
-  // when this form has been unloaded.
+  // when this form has been unloaded; the window that had the input before gets it
+  // back. Enter presses the form's default button.
   void ShowModal();
 
   // Raises Form_QueryUnload, then destroys the window and the controls and takes
@@ -145,5 +146,9 @@ class Form {
 // The loaded forms, in the order they were loaded (a copy: safe to walk while
 // forms unload).
 std::vector<Form*> LoadedForms();
+
+// True while ShowModal shows a form: its own event loop reads the program's keyboard
+// and mouse input meanwhile.
+bool ModalFormOpen();
 
 }  // namespace platform

@@ -12,7 +12,8 @@ as_root() {
 # Installs whatever the build and the tests need and is not there yet.
 install_packages() {
   local wanted=(cmake make g++-mingw-w64-x86-64-posix wine64 xvfb xdotool x11-utils
-                imagemagick fonts-ipafont-gothic fonts-ipafont-mincho locales googletest zip)
+                imagemagick fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation locales
+                googletest zip)
   local missing=()
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -63,6 +64,9 @@ use_wine_prefix() {
     local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
     "$WINE64" reg add "$key" /v 'ＭＳ ゴシック' /d IPAGothic /f >/dev/null 2>&1
     "$WINE64" reg add "$key" /v 'ＭＳ Ｐ明朝' /d IPAPMincho /f >/dev/null 2>&1
+    "$WINE64" reg add "$key" /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1
+    # Without a window manager Wine draws the captions and frames itself.
+    "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
     # A program that crashes ends at once instead of waiting in the debugger: the
     # debugger named here does not exist.
     local aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'

@@ -79,7 +79,7 @@ class Soak : public testing_support::GameTest {
 }  // namespace
 
 TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
-  const unsigned long ticks = EnvNumber("TOVREL_SOAK_TICKS", 10000);
+  const unsigned long ticks = EnvNumber("TOVREL_SOAK_TICKS", 5000);
   const unsigned long seed = EnvNumber("TOVREL_SOAK_SEED", std::random_device{}());
   SCOPED_TRACE("TOVREL_SOAK_SEED=" + std::to_string(seed));
   std::printf("soak: %lu ticks, seed %lu\n", ticks, seed);

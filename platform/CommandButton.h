@@ -1,0 +1,40 @@
+#pragma once
+// A command button: a real push-button child window of its form, with a caption and
+// a click event. The form's default button is pressed by Enter as well.
+#include <functional>
+#include <string>
+
+#include "platform/Control.h"
+
+namespace platform {
+
+// Geometry in twips within the form's client area.
+struct CommandButtonDesign {
+  std::wstring caption;
+  double left = 0, top = 0, width = 1215, height = 495;
+  // Enter presses it wherever the focus is on its form. One button per form at most.
+  bool isDefault = false;
+};
+
+class CommandButton : public Control {
+ public:
+  CommandButton(Form& owner, CommandButtonDesign design, std::function<void()> onClick = {});
+  ~CommandButton() override { Destroy(); }
+
+  const std::wstring& Caption() const { return design_.caption; }
+
+  // The button's window while its form is loaded, else 0; owned by the form.
+  WindowHandle hwnd() const { return window_; }
+
+  void Create() override;
+  void Destroy() override;
+  bool Command(int commandId) override;
+
+ private:
+  CommandButtonDesign design_;
+  std::function<void()> onClick_;
+  int commandId_;
+  WindowHandle window_ = 0;
+};
+
+}  // namespace platform

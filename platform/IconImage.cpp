@@ -1,0 +1,27 @@
+#include "platform/IconImage.h"
+
+#include "platform/Screen.h"
+#include "platform/WindowsHeaders.h"
+
+namespace platform {
+
+BitmapHandle SharedIcon(int resourceId, int sizePixels) {
+  return ToHandle(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId),
+                               IMAGE_ICON, sizePixels, sizePixels, LR_SHARED));
+}
+
+IconImage::IconImage(Form& owner, IconImageDesign design) : Control(owner), design_(design) {}
+
+void IconImage::Create() {
+  icon_ = SharedIcon(design_.resourceId, Screen::TwipsToPixelsX(design_.width));
+}
+
+void IconImage::Paint(DeviceContext dc) {
+  if (icon_ == 0) return;
+  ::DrawIconEx(ToHdc(dc), Screen::TwipsToPixelsX(design_.left),
+               Screen::TwipsToPixelsY(design_.top), reinterpret_cast<HICON>(icon_),
+               Screen::TwipsToPixelsX(design_.width), Screen::TwipsToPixelsY(design_.height), 0,
+               nullptr, DI_NORMAL);
+}
+
+}  // namespace platform

@@ -1,0 +1,356 @@
+// The version box: its window, its controls as drawn, how it closes, and the
+// executable's icon and version resources.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/resource.h"
+#include "menu/frm_Version.h"
+#include "platform/App.h"
+#include "platform/Label.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kBoxBack = RGB(0xF0, 0xF0, 0xF0);
+
+HWND BoxWindow() { return reinterpret_cast<HWND>(frm_Version::Instance().WindowIfLoaded()); }
+HWND OkButton() { return reinterpret_cast<HWND>(frm_Version::Instance().Command1.hwnd()); }
+
+// Lets the windows of this thread handle what is pending, for a while.
+void Pump(int milliseconds) {
+  const DWORD until = ::GetTickCount() + milliseconds;
+  do {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    ::Sleep(10);
+  } while (static_cast<int>(until - ::GetTickCount()) > 0);
+}
+
+// A client-area pixel of a window, as drawn on its surface.
+COLORREF ClientPixel(HWND window, int x, int y) {
+  HDC dc = ::GetDC(window);
+  const COLORREF colour = ::GetPixel(dc, x, y);
+  ::ReleaseDC(window, dc);
+  return colour;
+}
+
+std::vector<COLORREF> ClientBlock(HWND window, const RECT& box) {
+  std::vector<COLORREF> pixels;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) pixels.push_back(ClientPixel(window, x, y));
+  }
+  return pixels;
+}
+
+// What GDI draws for text in font at the top left of a box filled with back: what a
+// label with that font shows.
+std::vector<COLORREF> TextAsDrawn(const std::wstring& text, const platform::Font& font,
+                                  const RECT& box, COLORREF back) {
+  const int width = box.right - box.left;
+  const int height = box.bottom - box.top;
+  HDC screen = ::GetDC(nullptr);
+  const int pixelsPerInch = ::GetDeviceCaps(screen, LOGPIXELSY);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+  HFONT gdiFont = ::CreateFontW(-static_cast<int>(std::lround(font.points * pixelsPerInch / 72.0)),
+                                0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                static_cast<BYTE>(font.charset), OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                font.name.c_str());
+  HGDIOBJ oldFont = ::SelectObject(dc, gdiFont);
+  HBRUSH brush = ::CreateSolidBrush(back);
+  const RECT all{0, 0, width, height};
+  ::FillRect(dc, &all, brush);
+  ::DeleteObject(brush);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, RGB(0, 0, 0));
+  ::ExtTextOutW(dc, 0, 0, ETO_CLIPPED, &all, text.c_str(), static_cast<UINT>(text.size()),
+                nullptr);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(::GetPixel(dc, x, y));
+  }
+  ::SelectObject(dc, oldFont);
+  ::DeleteObject(gdiFont);
+  ::SelectObject(dc, oldBitmap);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return pixels;
+}
+
+// A press and release of a key as the keyboard makes them: into the input queue
+// of the thread whose window has the input.
+void PressKey(WORD key) {
+  INPUT presses[2] = {};
+  for (INPUT& press : presses) {
+    press.type = INPUT_KEYBOARD;
+    press.ki.wVk = key;
+  }
+  presses[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, presses, sizeof(INPUT));
+}
+
+// A second loaded form stands in for the game window: the open box must disable it,
+// and it keeps the program's list of forms from running empty when the box unloads.
+platform::FormDesign GameWindowStandIn() {
+  platform::FormDesign design;
+  design.name = L"StandIn";
+  design.left = 0;
+  design.top = 0;
+  design.clientWidth = 1500;
+  design.clientHeight = 600;
+  return design;
+}
+
+class VersionBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_.Show();
+    ::SetForegroundWindow(reinterpret_cast<HWND>(game_.hwnd()));
+    Pump(100);
+  }
+  void TearDown() override { frm_Version::Instance().Unload(); }
+
+  platform::Form game_{GameWindowStandIn()};
+};
+
+// Runs one step on every tick of a thread timer, inside whatever message loop runs:
+// the way to act on the box while ShowModal waits for it to close.
+class TickScript {
+ public:
+  explicit TickScript(std::function<void(int tick)> step) : step_(std::move(step)) {
+    current_ = this;
+    timer_ = ::SetTimer(nullptr, 0, 50, &OnTick);
+  }
+  ~TickScript() {
+    ::KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+
+ private:
+  static void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
+    if (current_ != nullptr) current_->step_(++current_->tick_);
+  }
+  static inline TickScript* current_ = nullptr;
+  std::function<void(int)> step_;
+  UINT_PTR timer_ = 0;
+  int tick_ = 0;
+};
+
+}  // namespace
+
+TEST_F(VersionBox, IsAFixedTopmostDialogCentredOnTheScreen) {
+  frm_Version::Instance().Load();
+  HWND box = BoxWindow();
+  ASSERT_NE(box, nullptr);
+
+  RECT client{}, window{};
+  ::GetClientRect(box, &client);
+  ::GetWindowRect(box, &window);
+  EXPECT_EQ(client.right, 263);  // 3945 twips
+  EXPECT_EQ(client.bottom, 75);  // 1125 twips
+  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_LE(std::abs(window.left + window.right - screenWidth), 1);
+  EXPECT_LE(std::abs(window.top + window.bottom - screenHeight), 1);
+
+  const LONG_PTR style = ::GetWindowLongPtrW(box, GWL_STYLE);
+  const LONG_PTR exStyle = ::GetWindowLongPtrW(box, GWL_EXSTYLE);
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST) << "made topmost by its load handler";
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU) << "the caption's close button";
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+  EXPECT_EQ(::GetWindow(box, GW_OWNER), reinterpret_cast<HWND>(platform::App::OwnerWindow()))
+      << "owned by the hidden window, so it has no taskbar button";
+  EXPECT_FALSE(::IsWindowVisible(box)) << "loading does not show it";
+
+  wchar_t caption[64] = {};
+  ::GetWindowTextW(box, caption, 64);
+  EXPECT_STREQ(caption, L"バージョン情報");
+  const auto bigIcon = ::SendMessageW(box, WM_GETICON, ICON_BIG, 0);
+  EXPECT_NE(bigIcon, 0);
+  EXPECT_EQ(bigIcon, reinterpret_cast<LRESULT>(
+                         ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TOVREL),
+                                      IMAGE_ICON, 32, 32, LR_SHARED)));
+}
+
+TEST_F(VersionBox, OkIsTheOnlyButtonAndTheDefault) {
+  frm_Version::Instance().Load();
+  HWND box = BoxWindow();
+  std::vector<HWND> children;
+  for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  ASSERT_EQ(children.size(), 1u);
+  HWND ok = children[0];
+  wchar_t className[32] = {}, text[32] = {};
+  ::GetClassNameW(ok, className, 32);
+  ::GetWindowTextW(ok, text, 32);
+  EXPECT_STREQ(className, L"Button");
+  EXPECT_STREQ(text, L"OK");
+  EXPECT_EQ(::GetWindowLongPtrW(ok, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_TRUE(::SendMessageW(ok, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+
+  RECT rect{};
+  ::GetWindowRect(ok, &rect);
+  ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rect), 2);
+  EXPECT_EQ(rect.left, 205);    // 3075 twips
+  EXPECT_EQ(rect.top, 8);       // 120
+  EXPECT_EQ(rect.right, 258);   // + 795
+  EXPECT_EQ(rect.bottom, 31);   // + 345
+}
+
+TEST_F(VersionBox, ShowsIconTitleVersionRuleAndCredit) {
+  frm_Version& version = frm_Version::Instance();
+  version.Show();
+  HWND box = BoxWindow();
+  Pump(300);
+
+  // The icon at 180, 240 twips, at its own 32 × 32 pixels: its grey bevel, the
+  // teal square inside, the dark edge of the bevel.
+  EXPECT_EQ(ClientPixel(box, 12, 16), RGB(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(ClientPixel(box, 15, 19), RGB(0x00, 0x80, 0x80));
+  EXPECT_EQ(ClientPixel(box, 43, 47), RGB(0x80, 0x80, 0x80));
+  EXPECT_EQ(ClientPixel(box, 44, 48), kBoxBack);
+
+  // The rule across the whole width: white on the row of 870 twips, the window-text
+  // colour on the row of 885 twips below it.
+  for (int x : {0, 1, 130, 261, 262}) {
+    EXPECT_EQ(ClientPixel(box, x, 57), kBoxBack) << x;
+    EXPECT_EQ(ClientPixel(box, x, 58), kWhite) << x;
+    EXPECT_EQ(ClientPixel(box, x, 59), ::GetSysColor(COLOR_WINDOWTEXT)) << x;
+  }
+
+  // Each label in its own font at its own place, clipped to the box's client area.
+  const struct {
+    const wchar_t* text;
+    platform::Font font;
+    RECT box;  // pixels: the label's box within the client area
+  } labels[] = {
+      {L"Tovrel", {L"ＭＳ Ｐ明朝", 11.25, true, 128}, {48, 16, 201, 35}},
+      {L"Version 1.0.0", {L"Times New Roman", 9.75, true}, {101, 35, 202, 54}},
+      {version.Label1.Caption().c_str(), {}, {52, 62, 237, 75}},
+  };
+  for (const auto& label : labels) {
+    const std::vector<COLORREF> shown = ClientBlock(box, label.box);
+    EXPECT_EQ(shown, TextAsDrawn(label.text, label.font, label.box, kBoxBack)) << label.text;
+    EXPECT_NE(std::set<COLORREF>(shown.begin(), shown.end()).size(), 1u)
+        << "no text drawn: " << label.text;
+  }
+  EXPECT_FALSE(version.Label1.Caption().empty());
+}
+
+// Each way of closing the box ends ShowModal with the box unloaded and the game
+// window enabled and in front again; Esc is no way to close it. Every showing loads
+// the box afresh.
+TEST_F(VersionBox, ClosesByOkEnterOrCaptionButtonButNotByEsc) {
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    bool closes;
+  } cases[] = {
+      {"OK clicked", [] { ::PostMessageW(OkButton(), BM_CLICK, 0, 0); }, true},
+      {"Enter", [] { ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_RETURN, 1); }, true},
+      {"Enter typed while a timer event services pending events",
+       [] {
+         PressKey(VK_RETURN);
+         platform::App::DoEvents();  // as every drawing of the game's board does
+       },
+       true},
+      {"caption's close button",
+       [] { ::PostMessageW(BoxWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
+      {"Esc", [] { ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1); }, false},
+  };
+  HWND game = reinterpret_cast<HWND>(game_.hwnd());
+  std::set<HWND> boxes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool acted = false;
+    bool openAfterAct = false;
+    TickScript script([&](int tick) {
+      if (tick == 2) {
+        HWND box = BoxWindow();
+        boxes.insert(box);
+        EXPECT_TRUE(::IsWindowVisible(box));
+        EXPECT_TRUE(::GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        EXPECT_FALSE(::IsWindowEnabled(game)) << "the game window takes no input meanwhile";
+        EXPECT_EQ(::GetFocus(), OkButton());
+        c.act();
+        acted = true;
+      } else if (tick == 8) {
+        // Still open: note it and close it the plain way, so the test goes on.
+        openAfterAct = frm_Version::Instance().IsLoaded();
+        if (openAfterAct) ::PostMessageW(OkButton(), BM_CLICK, 0, 0);
+      } else if (tick == 40) {
+        frm_Version::Instance().Unload();  // a box that will not close fails below
+      }
+    });
+    frm_Version::Instance().ShowModal();
+
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(openAfterAct, !c.closes);
+    EXPECT_FALSE(frm_Version::Instance().IsLoaded());
+    EXPECT_TRUE(::IsWindowEnabled(game));
+    EXPECT_EQ(::GetForegroundWindow(), game) << "the game window has the input back";
+  }
+  EXPECT_EQ(boxes.size(), std::size(cases)) << "each showing made a new window";
+}
+
+// Tovrel.exe carries the icon as its first icon and version 1.0.0.
+TEST(ExecutableResources, IconAndVersion) {
+  const std::wstring exe = (std::filesystem::path(platform::App::Path()) / L"Tovrel.exe").wstring();
+  HMODULE module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr) << "Tovrel.exe beside the tests";
+  std::vector<std::intptr_t> iconGroups;
+  ::EnumResourceNamesW(
+      module, RT_GROUP_ICON,
+      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
+        reinterpret_cast<std::vector<std::intptr_t>*>(found)->push_back(
+            reinterpret_cast<std::intptr_t>(name));
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&iconGroups));
+  ::FreeLibrary(module);
+  ASSERT_FALSE(iconGroups.empty());
+  EXPECT_EQ(iconGroups.front(), IDI_TOVREL);
+
+  DWORD ignored = 0;
+  std::vector<char> info(::GetFileVersionInfoSizeW(exe.c_str(), &ignored));
+  ASSERT_FALSE(info.empty());
+  ASSERT_TRUE(::GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+
+  const auto text = [&](const wchar_t* key) {
+    wchar_t* value = nullptr;
+    UINT size = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + key;
+    if (!::VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &size)) {
+      return std::wstring();
+    }
+    return std::wstring(value);
+  };
+  EXPECT_EQ(text(L"FileVersion"), L"1.0.0");
+  EXPECT_EQ(text(L"ProductVersion"), L"1.0.0");
+  EXPECT_EQ(text(L"ProductName"), L"Tovrel");
+  EXPECT_FALSE(text(L"FileDescription").empty());
+}
