@@ -74,6 +74,7 @@ Form::~Form() {
   if (loaded_) {
     for (Control* control : controls_) control->Destroy();
     DestroySurface();
+    ReleaseCompose();
     ::SetWindowLongPtrW(ToHwnd(window_), GWLP_USERDATA, 0);
     ::DestroyWindow(ToHwnd(window_));
     auto& forms = LoadedList();
@@ -189,6 +190,8 @@ void Form::Unload(int unloadMode) {
   }
   for (Control* control : controls_) control->Destroy();
   DestroySurface();
+  ReleaseCompose();
+  repaintPending_ = false;
   HWND hwnd = ToHwnd(window_);
   ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
   ::DestroyWindow(hwnd);
@@ -359,7 +362,18 @@ void Form::PopupMenu(MenuItem& menu) {
 }
 
 void Form::Invalidate() {
-  if (window_ != 0) ::InvalidateRect(ToHwnd(window_), nullptr, FALSE);
+  if (window_ == 0 || repaintPending_) return;
+  repaintPending_ = true;
+  ::InvalidateRect(ToHwnd(window_), nullptr, FALSE);
+}
+
+void Form::ReleaseCompose() {
+  if (composeDc_ == 0) return;
+  ::SelectObject(ToHdc(composeDc_), ToObject(composeOld_));
+  ::DeleteObject(ToObject(composed_));
+  ::DeleteDC(ToHdc(composeDc_));
+  composeDc_ = composed_ = composeOld_ = 0;
+  composeWidth_ = composeHeight_ = 0;
 }
 
 std::vector<Form*> LoadedForms() { return LoadedList(); }
@@ -368,14 +382,24 @@ bool ModalFormOpen() { return g_modalLoops > 0; }
 // Paints the persistent surface (or the background colour) and the windowless
 // controls over it through one off-screen copy, so nothing flickers.
 void Form::Events::Paint(Form& form) {
+  form.repaintPending_ = false;
   PAINTSTRUCT paint;
   HDC windowDc = ::BeginPaint(ToHwnd(form.window_), &paint);
   RECT client{};
   ::GetClientRect(ToHwnd(form.window_), &client);
-  HDC composeDc = ::CreateCompatibleDC(windowDc);
-  HBITMAP composed = ::CreateCompatibleBitmap(windowDc, std::max<LONG>(1, client.right),
-                                              std::max<LONG>(1, client.bottom));
-  HGDIOBJ old = ::SelectObject(composeDc, composed);
+  const int width = std::max<LONG>(1, client.right);
+  const int height = std::max<LONG>(1, client.bottom);
+  if (form.composeDc_ == 0 || form.composeWidth_ != width || form.composeHeight_ != height) {
+    form.ReleaseCompose();
+    HDC composeDc = ::CreateCompatibleDC(windowDc);
+    HBITMAP composed = ::CreateCompatibleBitmap(windowDc, width, height);
+    form.composeOld_ = ToHandle(::SelectObject(composeDc, composed));
+    form.composeDc_ = ToHandle(composeDc);
+    form.composed_ = ToHandle(composed);
+    form.composeWidth_ = width;
+    form.composeHeight_ = height;
+  }
+  HDC composeDc = ToHdc(form.composeDc_);
   FillWithColor(composeDc, client.right, client.bottom, form.design_.backColor);
   if (form.autoRedraw_) {
     ::BitBlt(composeDc, 0, 0, form.surfaceWidth_, form.surfaceHeight_,
@@ -383,9 +407,6 @@ void Form::Events::Paint(Form& form) {
   }
   for (Control* control : form.controls_) control->Paint(ToHandle(composeDc));
   ::BitBlt(windowDc, 0, 0, client.right, client.bottom, composeDc, 0, 0, SRCCOPY);
-  ::SelectObject(composeDc, old);
-  ::DeleteObject(composed);
-  ::DeleteDC(composeDc);
   ::EndPaint(ToHwnd(form.window_), &paint);
 }
 

@@ -137,6 +137,16 @@ class Form {
   ObjectHandle surfaceOld_ = 0;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;
+  // The off-screen copy that WM_PAINT composes in, kept between paints.
+  DeviceContext composeDc_ = 0;
+  BitmapHandle composed_ = 0;
+  ObjectHandle composeOld_ = 0;
+  int composeWidth_ = 0;
+  int composeHeight_ = 0;
+  void ReleaseCompose();
+  // True from the first Invalidate until the next WM_PAINT: one pending repaint
+  // covers every later change.
+  bool repaintPending_ = false;
   bool autoRedraw_ = false;
   bool loaded_ = false;
   bool unloading_ = false;

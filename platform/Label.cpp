@@ -22,6 +22,7 @@ Label::Label(Form& owner, LabelDesign design, std::function<void()> onClick)
 
 void Label::SetCaption(std::wstring caption) {
   LoadOwner();
+  if (caption == design_.caption) return;  // nothing to repaint
   design_.caption = std::move(caption);
   Owner().Invalidate();
 }

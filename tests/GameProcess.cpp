@@ -10,7 +10,8 @@ namespace testing_support {
 GameProcess::GameProcess(const std::filesystem::path& folder) {
   const std::filesystem::path built = std::filesystem::path(platform::App::Path()) / L"Tovrel.exe";
   const std::filesystem::path copy = folder / L"Tovrel.exe";
-  std::filesystem::copy_file(built, copy, std::filesystem::copy_options::overwrite_existing);
+  // A second copy started from the same folder runs the executable already there.
+  if (!std::filesystem::exists(copy)) std::filesystem::copy_file(built, copy);
   std::wstring commandLine = L"\"" + copy.wstring() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -12,7 +12,8 @@ namespace testing_support {
 
 class GameProcess {
  public:
-  // Copies Tovrel.exe (found beside the test executable) into folder and starts it.
+  // Copies Tovrel.exe (found beside the test executable) into folder, unless one is
+  // there already, and starts it.
   explicit GameProcess(const std::filesystem::path& folder);
   ~GameProcess();  // ends the process if it still runs
   GameProcess(const GameProcess&) = delete;

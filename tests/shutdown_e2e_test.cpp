@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,19 @@ TEST(EndToEndShutdown, EveryWayOfAskingEndsTheGame) {
          ASSERT_NE(menuForm, nullptr);
          EndSession(menuForm);
        }},
+      {"close request to the hidden menu form while the popup menu is open",
+       "[DATA]\r\nHIGHSCORE=250\r\n",
+       [](GameProcess& game, HWND strip) {
+         ASSERT_TRUE(OpenPopupMenu(game, strip)) << "no popup menu";
+         ::PostMessageW(HiddenMenuForm(game), WM_CLOSE, 0, 0);
+       }},
+      {"end of session while the version box is open", "[DATA]\r\nHIGHSCORE=250\r\n",
+       [](GameProcess& game, HWND strip) {
+         ASSERT_TRUE(OpenPopupMenu(game, strip)) << "no popup menu";
+         ChooseVersion();
+         ASSERT_NE(WaitForWindow(game, L"TovrelForm", L"バージョン情報", 5s), nullptr);
+         EndSession(strip);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,6 +184,64 @@ TEST(EndToEndShutdown, EveryWayOfAskingEndsTheGame) {
       EXPECT_FALSE(std::filesystem::exists(settings));
     }
   }
+}
+
+// A close request while the loss message is open ends the game there: no message
+// for the new best score follows and the settings file keeps what it held.
+TEST(EndToEndShutdown, CloseRequestDuringTheLossMessageWritesNothing) {
+  TempFolder folder(L"e2e_負け");
+  const auto settings = folder.Path() / L"Tovrel.ini";
+  const std::string stored = "[DATA]\r\nHIGHSCORE=-1\r\n";  // any score is a new best
+  WriteFileBytes(settings, stored);
+  GameProcess game(folder.Path());
+  HWND strip = game.WaitForStrip();
+  ASSERT_NE(strip, nullptr);
+  RECT window{};
+  ::GetWindowRect(strip, &window);
+  Xdotool(L"mousemove " + At(window.left + 20, window.top + 8) + L" click 1");  // "Click!"
+
+  HWND box = game.WaitForMessageBox(120s);  // the enemies reach cell 1 by themselves
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), L"負け！");
+  ::PostMessageW(strip, WM_CLOSE, 0, 0);
+  ExpectEndsQuietly(game);
+  EXPECT_EQ(ReadFileBytes(settings), stored);
+}
+
+// Two copies from one folder both run and both lose; the file then holds a valid
+// best score.
+TEST(EndToEndShutdown, TwoCopiesInOneFolderBothRunAndLose) {
+  TempFolder folder(L"e2e_二つ");
+  const auto settings = folder.Path() / L"Tovrel.ini";
+  WriteFileBytes(settings, "[DATA]\r\nHIGHSCORE=-3\r\n");
+  // Each strip is started with a click on its "Click!" before the next one covers it.
+  GameProcess first(folder.Path());
+  GameProcess* second = nullptr;
+  std::unique_ptr<GameProcess> secondCopy;
+  for (int copy = 0; copy < 2; ++copy) {
+    GameProcess& game = copy == 0 ? first : *(secondCopy = std::make_unique<GameProcess>(folder.Path()));
+    HWND strip = game.WaitForStrip();
+    ASSERT_NE(strip, nullptr) << "copy " << copy;
+    RECT window{};
+    ::GetWindowRect(strip, &window);
+    Xdotool(L"mousemove " + At(window.left + 20, window.top + 8) + L" click 1");
+    Pause(300ms);
+  }
+  second = secondCopy.get();
+  for (GameProcess* game : {&first, second}) {
+    std::vector<std::wstring> texts;
+    for (HWND box; (box = game->WaitForMessageBox(120s)) != nullptr;) {
+      texts.push_back(MessageBoxText(box));
+      AnswerMessageBox(box);
+      Pause(300ms);
+    }
+    EXPECT_TRUE(game->WaitForExit(5s));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), L"負け！");
+  }
+  const std::string after = ReadFileBytes(settings);
+  EXPECT_NE(after.find("HIGHSCORE=0"), std::string::npos) << after;
+  EXPECT_EQ(after.find("HIGHSCORE=-3"), std::string::npos) << after;
 }
 
 // The version box from the popup menu: centred, topmost, the game window takes no
