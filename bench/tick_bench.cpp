@@ -86,6 +86,7 @@ struct Options {
   long ticks = 10000;
   unsigned seed = 20240607u;
   long profileRedraws = 0;
+  long rhythmSeconds = 0;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -98,8 +99,11 @@ Options ParseOptions(int argc, char** argv) {
       options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else if (std::strcmp(argv[i], "--profile") == 0 && hasValue) {
       options.profileRedraws = std::max(0L, std::strtol(argv[++i], nullptr, 10));
+    } else if (std::strcmp(argv[i], "--rhythm") == 0 && hasValue) {
+      options.rhythmSeconds = std::max(1L, std::strtol(argv[++i], nullptr, 10));
     } else {
-      std::fprintf(stderr, "usage: tovrel_bench [--ticks N] [--seed S] [--profile N]\n");
+      std::fprintf(stderr,
+                   "usage: tovrel_bench [--ticks N] [--seed S] [--profile N] [--rhythm S]\n");
       std::exit(2);
     }
   }
@@ -498,11 +502,46 @@ void PrintLine(const char* what, double microseconds) {
   std::printf("%-44s %10.1f µs\n", what, microseconds);
 }
 
+// The game's own rhythm: a shown, idle game driven by its real 50 ms timer and the
+// event loop for the given time. Idle ticks each advance SpeedCounter by one, which
+// counts them. The timer is off during its own event, so every tick's cost and the
+// timer's granularity stretch the period beyond 50 ms.
+void RunRhythm(long seconds) {
+  Form1 game;
+  game.Load();
+  game.Show();
+  platform::script::SetForegroundWindow([&game] { return game.hwnd(); });
+  game.PlayMode = L"";
+  long ticks = 0;
+  std::int32_t lastSpeedCounter = game.SpeedCounter;
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::seconds(seconds);
+  while (Clock::now() < end && game.PlayMode == L"") {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    if (game.SpeedCounter != lastSpeedCounter) {
+      ++ticks;
+      lastSpeedCounter = game.SpeedCounter;
+    }
+  }
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const double expected = elapsed * 20;
+  std::printf("rhythm: %ld ticks in %.1f s (%.0f at exactly 50 ms): %.1f %% of it, "
+              "mean period %.1f ms\n",
+              ticks, elapsed, expected, 100.0 * ticks / expected, 1000.0 * elapsed / ticks);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::SetConsoleOutputCP(CP_UTF8);
   const Options options = ParseOptions(argc, argv);
+  if (options.rhythmSeconds > 0) {
+    testing_support::ScriptedPlatform script;
+    RunRhythm(options.rhythmSeconds);
+    return 0;
+  }
   std::error_code ignored;
   std::filesystem::remove(SettingsFile(), ignored);
 
