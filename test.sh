@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tovrel and its tests, and runs every test under
-# Wine on a virtual display. Exits non-zero on any failure.
+# Wine on a virtual display. Exits non-zero on any failure. Arguments go to ctest.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
@@ -12,9 +12,25 @@ release_zip=$(package_release "$BUILD_DIR")
 release_dir=$(dirname "$release_zip")/release/$(basename "$release_zip" -win64.zip)
 export TOVREL_RELEASE_EXE="Z:${release_dir}/Tovrel.exe"
 
-start_display
 trap 'stop_wine; stop_display' EXIT
-use_wine_prefix "$BUILD_DIR"
-
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "$(nproc)" "$@"
+
+# Runs ctest on a fresh virtual display of the given size. Wine binds its desktop to
+# one display, so each display gets a fresh Wine server.
+run_on_screen() {
+  local screen=$1; shift
+  stop_wine
+  stop_display
+  TOVREL_SCREEN=$screen start_display
+  use_wine_prefix "$BUILD_DIR"
+  ctest --output-on-failure "$@"
+}
+
+if [ $# -eq 0 ]; then
+  # The strip on a screen smaller than itself and on a larger one.
+  for screen in 400x300x24 1280x1024x24; do
+    echo "Screen $screen:"
+    run_on_screen "$screen" -R 'EndToEnd\.StripIsDockedAndPlaysOnAnyScreen'
+  done
+fi
+run_on_screen 1024x768x24 -j "$(nproc)" "$@"

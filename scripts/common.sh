@@ -83,7 +83,10 @@ use_wine_prefix() {
 }
 
 stop_wine() {
-  [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null || true
+  if [ -n "${WINEPREFIX:-}" ]; then
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -w 2>/dev/null || true
+  fi
 }
 
 # Builds the optimised executable in <build>/release, strips it and packs it with the

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
@@ -61,4 +64,36 @@ TEST(EndToEnd, StartsAsTheShapedStripAboveTheTaskbar) {
         << "cell " << cell << " shows no enemy hand";
   }
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / L"Tovrel.ini"));
+}
+
+// test.sh runs this once more on a screen smaller than the strip and on a larger
+// one: the strip keeps its place at the left edge above the taskbar, and plays.
+TEST(EndToEnd, StripIsDockedAndPlaysOnAnyScreen) {
+  TempFolder folder(L"e2e_screen");
+  GameProcess game(folder.Path());
+  HWND strip = game.WaitForStrip();
+  ASSERT_NE(strip, nullptr) << "no shaped game window appeared";
+  RECT window{}, workArea{};
+  ::GetWindowRect(strip, &window);
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  std::printf("screen %d x %d, strip at %ld, %ld\n", ::GetSystemMetrics(SM_CXSCREEN),
+              ::GetSystemMetrics(SM_CYSCREEN), window.left, window.top);
+  EXPECT_EQ(window.left, 0);
+  EXPECT_EQ(window.bottom, workArea.bottom);
+  EXPECT_EQ(window.right - window.left, 496);
+  EXPECT_EQ(WindowRegionPixels(reinterpret_cast<platform::WindowHandle>(strip)).size(), 2780u);
+  EXPECT_EQ(ScreenPixel(44, window.top + 13), kTeal);
+
+  const auto labelPixels = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = 4; y < 13; ++y) {
+      for (int x = 4; x < 47; ++x) pixels.push_back(ScreenPixel(x, window.top + y));
+    }
+    return pixels;
+  };
+  const std::vector<COLORREF> before = labelPixels();
+  Xdotool(L"mousemove 20 " + std::to_wstring(window.top + 8) + L" click 1");  // "Click!"
+  Pause(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(game.Running());
+  EXPECT_NE(labelPixels(), before) << "the score replaced \"Click!\"";
 }
