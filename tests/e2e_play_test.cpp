@@ -4,8 +4,13 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
 
+#include "platform/Text.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
@@ -156,4 +161,57 @@ TEST(EndToEndPlay, MouseStartsQueuesFiresAndOpensTheMenu) {
   EXPECT_TRUE(game.Running());
   EXPECT_EQ(game.WaitForStrip(2s), strip);
   ::DestroyWindow(behind);
+}
+
+// A shorter soak with real input: seeded random keys and clicks on the strip for a
+// while. The game may lose and is then started again; it never shows anything but
+// its own messages and never ends any other way.
+TEST(EndToEndPlay, RandomRealInputForAWhile) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> percent(0, 99);
+  const wchar_t* keys[] = {L"Left", L"Down", L"Right", L"Up", L"space"};
+  const std::set<std::wstring> known{L"負け！", L"勝ち！"};
+
+  TempFolder folder(L"e2e_random");
+  auto game = std::make_unique<GameProcess>(folder.Path());
+  int top = StartStrip(*game);
+  ASSERT_GE(top, 0);
+  int games = 1;
+  const auto end = std::chrono::steady_clock::now() + 25s;
+  while (std::chrono::steady_clock::now() < end) {
+    if (HWND box = game->WaitForMessageBox(1ms)) {
+      const std::wstring text = MessageBoxText(box);
+      EXPECT_TRUE(known.count(text) || text.rfind(L"Level", 0) == 0 ||
+                  text.rfind(L"ハイスコア登録！（", 0) == 0)
+          << platform::ToUtf8(text);
+      AnswerMessageBox(box);
+      Pause(200ms);
+      continue;
+    }
+    if (!game->Running()) {
+      DWORD exitCode = 1;
+      ASSERT_TRUE(game->WaitForExit(1s, &exitCode));
+      EXPECT_EQ(exitCode, 0u);
+      game = std::make_unique<GameProcess>(folder.Path());
+      top = StartStrip(*game);
+      ASSERT_GE(top, 0);
+      ++games;
+      continue;
+    }
+    const int what = percent(random);
+    if (what < 50) {
+      Xdotool(L"mousemove " + At(24, top + 24) + L" key " + keys[percent(random) % 5]);
+    } else if (what < 80) {
+      Xdotool(L"mousemove " + At(percent(random) * 48 / 100, top + percent(random) % 32) +
+              L" click 1");
+    } else {
+      Xdotool(L"mousemove " + At(percent(random) * 496 / 100, top + 40 + percent(random) % 16) +
+              L" click 1");
+    }
+    Pause(50ms);
+  }
+  std::printf("random real input: %d game(s), seed %u\n", games, seed);
+  EXPECT_TRUE(game->Running() || game->WaitForMessageBox(1s) != nullptr);
 }
