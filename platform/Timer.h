@@ -1,6 +1,8 @@
 #pragma once
 // A timer control: raises its event every Interval milliseconds while enabled.
-// Enabling it again restarts the interval.
+// Enabling it again restarts the interval, except during its own event, where the
+// next event stays due one interval after this one began.
+#include <chrono>
 #include <functional>
 
 #include "platform/Control.h"
@@ -26,6 +28,9 @@ class Timer : public Control {
   std::function<void()> onTimer_;
   bool enabled_ = false;
   bool armed_ = false;
+  bool firing_ = false;     // inside the event
+  bool shortened_ = false;  // armed for less than the interval
+  std::chrono::steady_clock::time_point firedAt_;
 };
 
 }  // namespace platform
