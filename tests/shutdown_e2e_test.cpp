@@ -204,7 +204,20 @@ TEST(EndToEndShutdown, CloseRequestDuringTheLossMessageWritesNothing) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box), L"負け！");
   ::PostMessageW(strip, WM_CLOSE, 0, 0);
-  ExpectEndsQuietly(game);
+  // The loss message may still be on the screen while the process goes; any other
+  // box would be the new best score's.
+  bool otherBox = false;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (game.Running() && std::chrono::steady_clock::now() < deadline) {
+    for (HWND window : game.VisibleWindows()) {
+      if (window != box && ClassOf(window) == L"#32770") otherBox = true;
+    }
+    Pause(20ms);
+  }
+  EXPECT_FALSE(otherBox) << "a second message box appeared";
+  DWORD exitCode = 1;
+  ASSERT_TRUE(game.WaitForExit(2s, &exitCode)) << "the program still runs";
+  EXPECT_EQ(exitCode, 0u);
   EXPECT_EQ(ReadFileBytes(settings), stored);
 }
 
