@@ -97,6 +97,16 @@ platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {
   return ::GetPixel(reinterpret_cast<HDC>(dc), x, y);
 }
 
+void PressKey(int virtualKey) {
+  INPUT presses[2] = {};
+  for (INPUT& press : presses) {
+    press.type = INPUT_KEYBOARD;
+    press.ki.wVk = static_cast<WORD>(virtualKey);
+  }
+  presses[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, presses, sizeof(INPUT));
+}
+
 int LiveGdiObjects(unsigned long objectType) {
   int count = 0;
   for (ULONG_PTR index = 1; index < 0x10000; ++index) {

@@ -68,6 +68,10 @@ PixelSet WindowRegionPixels(platform::WindowHandle window);
 // A pixel of a device context as 0x00BBGGRR.
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y);
 
+// A press and release of a virtual key as the keyboard makes them: into the input
+// queue of the thread whose window has the input.
+void PressKey(int virtualKey);
+
 // Live GDI objects of this process of one kind (OBJ_REGION, OBJ_BRUSH, …). Wine
 // finds a GDI object by the 16-bit index of its handle alone, so every index is
 // probed; on Windows, which also checks the handle's upper bits, this counts 0.

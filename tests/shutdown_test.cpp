@@ -51,25 +51,13 @@ void Choose(const std::wstring& caption) {
   }
 }
 
-// A press and release of a key as the keyboard makes them: into the input queue
-// of the thread whose window has the input.
-void PressKey(WORD key) {
-  INPUT presses[2] = {};
-  for (INPUT& press : presses) {
-    press.type = INPUT_KEYBOARD;
-    press.ki.wVk = key;
-  }
-  presses[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ::SendInput(2, presses, sizeof(INPUT));
-}
-
 // Once the popup menu is open: the keys that choose "終了" (the third item), typed
 // while a timer event services pending events, as every drawing of the board does.
 void CALLBACK ChooseEndWhileATimerEventRuns(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND menu = ::FindWindowW(L"#32768", nullptr);
   if (menu == nullptr || !::IsWindowVisible(menu)) return;
   ::KillTimer(nullptr, timer);
-  for (WORD key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) PressKey(key);
+  for (WORD key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) testing_support::PressKey(key);
   platform::App::DoEvents();
 }
 

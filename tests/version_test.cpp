@@ -15,6 +15,7 @@
 #include "menu/frm_Version.h"
 #include "platform/App.h"
 #include "platform/Label.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -89,18 +90,6 @@ std::vector<COLORREF> TextAsDrawn(const std::wstring& text, const platform::Font
   ::DeleteObject(bitmap);
   ::DeleteDC(dc);
   return pixels;
-}
-
-// A press and release of a key as the keyboard makes them: into the input queue
-// of the thread whose window has the input.
-void PressKey(WORD key) {
-  INPUT presses[2] = {};
-  for (INPUT& press : presses) {
-    press.type = INPUT_KEYBOARD;
-    press.ki.wVk = key;
-  }
-  presses[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ::SendInput(2, presses, sizeof(INPUT));
 }
 
 // A second loaded form stands in for the game window: the open box must disable it,
@@ -268,7 +257,7 @@ TEST_F(VersionBox, ClosesByOkEnterOrCaptionButtonButNotByEsc) {
       {"Enter", [] { ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_RETURN, 1); }, true},
       {"Enter typed while a timer event services pending events",
        [] {
-         PressKey(VK_RETURN);
+         testing_support::PressKey(VK_RETURN);
          platform::App::DoEvents();  // as every drawing of the game's board does
        },
        true},
