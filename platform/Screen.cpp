@@ -26,7 +26,6 @@ double TwipsPerPixelY() {
 }
 
 double Width() { return ::GetSystemMetrics(SM_CXSCREEN) * TwipsPerPixelX(); }
-double Height() { return ::GetSystemMetrics(SM_CYSCREEN) * TwipsPerPixelY(); }
 
 int TwipsToPixelsX(double twips) { return IntDiv(twips, TwipsPerPixelX()); }
 int TwipsToPixelsY(double twips) { return IntDiv(twips, TwipsPerPixelY()); }

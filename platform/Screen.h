@@ -7,9 +7,8 @@ namespace platform::Screen {
 double TwipsPerPixelX();
 double TwipsPerPixelY();
 
-// The primary screen's width and height in twips.
+// The primary screen's width in twips.
 double Width();
-double Height();
 
 // Pixels to twips and back for the toolkit's own geometry: twips are divided by
 // the factor with the quotient truncated, as the region library does.

@@ -50,7 +50,7 @@ ObjectHandle SelectObject(DeviceContext dc, ObjectHandle object);
 
 bool FillRgn(DeviceContext dc, RegionHandle region, BrushHandle brush);
 
-enum class SystemMetric { CyCaption = 4, CyFullScreen = 17, CxScreen = 0, CyScreen = 1 };
+enum class SystemMetric { CyCaption = 4, CyFullScreen = 17 };
 
 int GetSystemMetrics(SystemMetric metric);
 

@@ -32,6 +32,18 @@ bool ScreenShowsPicture(int x, int y, int picture) {
   }
   return true;
 }
+// Checks that the strip is docked at the left edge on the work area's bottom with
+// its start-up outline, and returns where it is.
+RECT ExpectDockedStrip(HWND strip) {
+  RECT window{}, workArea{};
+  ::GetWindowRect(strip, &window);
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  EXPECT_EQ(window.left, 0);
+  EXPECT_EQ(window.right - window.left, 496);
+  EXPECT_EQ(window.bottom, workArea.bottom);
+  EXPECT_EQ(WindowRegionPixels(reinterpret_cast<platform::WindowHandle>(strip)).size(), 2780u);
+  return window;
+}
 }  // namespace
 
 TEST(EndToEnd, StartsAsTheShapedStripAboveTheTaskbar) {
@@ -40,14 +52,8 @@ TEST(EndToEnd, StartsAsTheShapedStripAboveTheTaskbar) {
   HWND strip = game.WaitForStrip();
   ASSERT_NE(strip, nullptr) << "no shaped game window appeared";
 
-  RECT window{}, workArea{};
-  ::GetWindowRect(strip, &window);
-  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
-  EXPECT_EQ(window.left, 0);
-  EXPECT_EQ(window.right - window.left, 496);
+  const RECT window = ExpectDockedStrip(strip);
   EXPECT_EQ(window.bottom - window.top, 56);
-  EXPECT_EQ(window.bottom, workArea.bottom);
-  EXPECT_EQ(WindowRegionPixels(reinterpret_cast<platform::WindowHandle>(strip)).size(), 2780u);
   EXPECT_EQ(game.VisibleWindows().size(), 1u) << "only the strip is visible";
 
   // Outside the shapes the desktop shows through; inside, the pictures.
@@ -73,15 +79,9 @@ TEST(EndToEnd, StripIsDockedAndPlaysOnAnyScreen) {
   GameProcess game(folder.Path());
   HWND strip = game.WaitForStrip();
   ASSERT_NE(strip, nullptr) << "no shaped game window appeared";
-  RECT window{}, workArea{};
-  ::GetWindowRect(strip, &window);
-  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  const RECT window = ExpectDockedStrip(strip);
   std::printf("screen %d x %d, strip at %ld, %ld\n", ::GetSystemMetrics(SM_CXSCREEN),
               ::GetSystemMetrics(SM_CYSCREEN), window.left, window.top);
-  EXPECT_EQ(window.left, 0);
-  EXPECT_EQ(window.bottom, workArea.bottom);
-  EXPECT_EQ(window.right - window.left, 496);
-  EXPECT_EQ(WindowRegionPixels(reinterpret_cast<platform::WindowHandle>(strip)).size(), 2780u);
   EXPECT_EQ(ScreenPixel(44, window.top + 13), kTeal);
 
   const auto labelPixels = [&] {
