@@ -38,7 +38,7 @@
 // weigh the calls as a single machine would, start a fresh wineserver and keep it
 // and the program on one processor:
 //   /usr/lib/wine/wineserver -k; taskset -c 0 /usr/lib/wine/wine64 .../tovrel_bench.exe
-#include <windows.h>
+#include "platform/win32/Native.h"
 
 #include <algorithm>
 #include <array>
@@ -61,7 +61,10 @@
 #include "platform/Picture.h"
 #include "platform/Script.h"
 #include "platform/Text.h"
-#include "platform/Win32.h"
+#include "platform/Gdi.h"
+#include "platform/User.h"
+#include "platform/win32/PictureNative.h"
+#include "rgn/mod_RGN_Steps.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
@@ -72,7 +75,7 @@ using Module1::PlayerRow;
 using Module1::ViewRow;
 using testing_support::ProgramEnded;
 using testing_support::ScriptedPlatform;
-namespace vk = platform::win::VirtualKey;
+namespace vk = platform::user::VirtualKey;
 
 namespace {
 
@@ -335,7 +338,8 @@ class ProfiledRedraw {
       mark = now;
     };
     using namespace mod_RGN_Proc;
-    namespace win = platform::win;
+    namespace gdi = platform::gdi;
+    namespace user = platform::user;
     for (int i = 0; i <= Module1::kLastCell; ++i) {
       const float code = ViewRow[i];
       if (code > 0 && code < 8) {
@@ -348,10 +352,10 @@ class ProfiledRedraw {
     Shape(2, PixelToTwipX(16), PixelToTwipY(16) + game_->OriginY, lap);
     Shape(3, PixelToTwipX(32), PixelToTwipY(16) + game_->OriginY, lap);
 
-    const auto region = static_cast<platform::RegionHandle>(
+    const auto region = platform::HandleFrom<platform::RegionHandle>(
         platform::ValInteger(platform::TextBefore(game_->Tag, L',')));
     lap(kTagText);
-    if (!win::SetWindowRgn(game_->hwnd(), region, true) && region != 0) win::DeleteObject(region);
+    if (!user::SetWindowRgn(game_->hwnd(), region, true) && region != platform::RegionHandle{}) gdi::DeleteObject(region);
     lap(kSetWindowRgn);
     game_->Tag = L"0," + std::wstring(platform::TextAfter(game_->Tag, L','));
     lap(kTagText);
@@ -366,39 +370,40 @@ class ProfiledRedraw {
   template <typename Lap>
   void Shape(double shape, double x, double y, Lap& lap) {
     using namespace mod_RGN_Proc;
-    namespace win = platform::win;
+    namespace gdi = platform::gdi;
+    namespace user = platform::user;
     x = PixelToTwipX(TwipToPixelX(x));
     y = PixelToTwipY(TwipToPixelY(y));
     lap(kConversions);
-    const auto previous = static_cast<platform::RegionHandle>(
+    const auto previous = platform::HandleFrom<platform::RegionHandle>(
         platform::ValInteger(platform::TextBefore(game_->Tag, L',')));
     const double mode = platform::Val(platform::TextAfter(game_->Tag, L','));
     lap(kTagText);
     const platform::RegionHandle gathered = CreateRGNShape(shape, x, y);
     lap(kRegionCreate);
-    if (previous != 0) {
-      win::CombineRgn(gathered, previous, gathered, win::CombineMode::Or);
-      win::DeleteObject(previous);
+    if (previous != platform::RegionHandle{}) {
+      gdi::CombineRgn(gathered, previous, gathered, gdi::CombineMode::Or);
+      gdi::DeleteObject(previous);
     }
     lap(kUnion);
-    if (previous == 0) game_->Cls();
+    if (previous == platform::RegionHandle{}) game_->Cls();
     lap(kCls);
     const platform::RegionHandle clip = CreateRGNShape(shape, 0, 0);
-    win::OffsetRgn(clip, TwipToPixelX(x), TwipToPixelY(y));
-    win::SelectClipRgn(game_->hdc(), clip);
+    gdi::OffsetRgn(clip, TwipToPixelX(x), TwipToPixelY(y));
+    gdi::SelectClipRgn(game_->hdc(), clip);
     lap(kClipRegion);
     // PaintPicture's two calls, apart.
     const platform::Picture& picture = frm_RGN_Picture::Instance().pPicture(platform::CLng(shape));
-    ::BitBlt(reinterpret_cast<HDC>(game_->hdc()), TwipToPixelX(x), TwipToPixelY(y),
+    ::BitBlt(platform::win32::ToHdc(game_->hdc()), TwipToPixelX(x), TwipToPixelY(y),
              picture.WidthPixels(), picture.HeightPixels(),
-             reinterpret_cast<HDC>(picture.SourceDc()), 0, 0, SRCCOPY);
+             picture.GetNative()->bitmap.dc(), 0, 0, SRCCOPY);
     lap(kBitBlt);
     game_->Invalidate();
     lap(kInvalidate);
-    win::SelectClipRgn(game_->hdc(), 0);
-    win::DeleteObject(clip);
+    gdi::SelectClipRgn(game_->hdc(), platform::RegionHandle{});
+    gdi::DeleteObject(clip);
     lap(kClipRegion);
-    game_->Tag = platform::ToText(gathered) + L"," + platform::NumberText(mode);
+    game_->Tag = platform::ToText(platform::HandleValue(gathered)) + L"," + platform::NumberText(mode);
     lap(kTagText);
   }
 
@@ -484,15 +489,15 @@ struct Pictures {
   Pictures() {
     for (int i = 0; i < 9; ++i) {
       const platform::Picture& picture = frm_RGN_Picture::Instance().pPicture(i);
-      dc[i] = reinterpret_cast<HDC>(picture.SourceDc());
+      dc[i] = picture.GetNative()->bitmap.dc();
       size[i] = SIZE{picture.WidthPixels(), picture.HeightPixels()};
     }
   }
 };
 
 double TimeFloor(Form1& game, const std::vector<Placed>& shapes, const Pictures& pictures) {
-  HWND window = reinterpret_cast<HWND>(game.hwnd());
-  HDC surface = reinterpret_cast<HDC>(game.hdc());
+  HWND window = platform::win32::ToHwnd(game.hwnd());
+  HDC surface = platform::win32::ToHdc(game.hdc());
   const Clock::time_point start = Clock::now();
   DrawFloor(window, surface, shapes, pictures.dc, pictures.size);
   return MicrosecondsBetween(start, Clock::now());
@@ -668,8 +673,8 @@ int main(int argc, char** argv) {
 
     std::array<double, 4> floorTotal{};
     for (long n = 0; n < options.profileRedraws; ++n) {
-      ProfileFloor(reinterpret_cast<HWND>(session.game->hwnd()),
-                   reinterpret_cast<HDC>(session.game->hdc()), fullBoard, pictures.dc,
+      ProfileFloor(platform::win32::ToHwnd(session.game->hwnd()),
+                   platform::win32::ToHdc(session.game->hdc()), fullBoard, pictures.dc,
                    pictures.size, floorTotal);
       Settle();
     }

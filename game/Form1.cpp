@@ -90,10 +90,20 @@ void Form1::SetupLevel() {
   }
   for (int i = kCells - EnemyCount; i <= Module1::kLastCell; ++i) EnemyRow[i] = RandomHand();
   BeginRGNCanvas(*this, 1, kCells * PixelToTwipX(kCellPixels), PixelToTwipY(56));
-  SetTop(WorkAreaHeight() - PixelToTwipY(56));
-  SetLeft(0);
+  Dock();
   DrawBoard();
 }
+
+// Left edge on the screen's left edge, bottom edge on the bottom of the work area:
+// directly above a taskbar at the bottom of the screen.
+void Form1::Dock() {
+  SetTop(WorkAreaHeight() - PixelToTwipY(56));
+  SetLeft(0);
+}
+
+// The taskbar moved or grew, or the screen changed: dock again by the same rule, so
+// the strip never ends up off the screen or under the taskbar. The game goes on.
+void Form1::Form_WorkAreaChanged() { Dock(); }
 
 void Form1::DrawShape(float shape, double x, double y) { DrawRGNShape(shape, *this, x, y); }
 

@@ -65,10 +65,12 @@ class Form1 : public platform::Form {
  protected:
   void Form_Load() override;
   void Form_QueryUnload(int& cancel, int unloadMode) override;
+  void Form_WorkAreaChanged() override;
 
  private:
   static float RandomHand();
   void DrawShape(float shape, double x, double y);
+  void Dock();
   void AdvanceEnemies();
   void InsertChosenHand();
   [[noreturn]] void LoseGame();

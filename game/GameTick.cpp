@@ -4,7 +4,7 @@
 #include "platform/App.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
-#include "platform/Win32.h"
+#include "platform/User.h"
 #include "rgn/mod_RGN_UserFunction.h"
 
 using namespace mod_RGN_UserFunction;
@@ -29,7 +29,7 @@ void Form1::Timer1_Timer() {
     GameTick();
   } else {
     const platform::WindowHandle own = hwnd();
-    const platform::WindowHandle foreground = platform::win::GetForegroundWindow();
+    const platform::WindowHandle foreground = platform::user::GetForegroundWindow();
     const bool space = SpaceKeyDown();
     if (space && own == foreground) PlayMode = L"";
   }
@@ -71,7 +71,7 @@ void Form1::GameTick() {
     --KeyCooldown;
     return;
   }
-  if (platform::win::GetForegroundWindow() == hwnd() && PlayMode == L"") ReadKeyboard();
+  if (platform::user::GetForegroundWindow() == hwnd() && PlayMode == L"") ReadKeyboard();
 }
 
 // An idle tick: every StepPeriod ticks the enemy row steps left unless a clash is

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "game/resource.h"
-#include "platform/Win32.h"
+#include "platform/User.h"
 
 namespace {
 
@@ -63,6 +63,6 @@ frm_Version::frm_Version()
       Command1(*this, {L"OK", 3075, 120, 795, 345, true}, [this] { Command1_Click(); }) {}
 
 // Above every ordinary window while open; if this fails the box simply is not.
-void frm_Version::Form_Load() { platform::win::SetWindowPosTopmost(hwnd()); }
+void frm_Version::Form_Load() { platform::user::SetWindowPosTopmost(hwnd()); }
 
 void frm_Version::Command1_Click() { Unload(); }

@@ -23,7 +23,7 @@ class CommandButton : public Control {
 
   const std::wstring& Caption() const { return design_.caption; }
 
-  // The button's window while its form is loaded, else 0; owned by the form.
+  // The button's window while its form is loaded, else none; owned by the form.
   WindowHandle hwnd() const { return window_; }
 
   void Create() override;
@@ -34,7 +34,7 @@ class CommandButton : public Control {
   CommandButtonDesign design_;
   std::function<void()> onClick_;
   int commandId_;
-  WindowHandle window_ = 0;
+  WindowHandle window_{};
 };
 
 }  // namespace platform

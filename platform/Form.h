@@ -3,6 +3,7 @@
 // Tag, an optional persistent drawing surface (AutoRedraw) and the events Load,
 // MouseDown and QueryUnload, raised as virtual handlers. Controls (labels, timers,
 // menus, image holders) belong to one form each and are created when it loads.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ struct FormDesign {
   double left = 0, top = 0;
   double clientWidth = 4680, clientHeight = 3195;
   Color backColor = Rgb(0xF0, 0xF0, 0xF0);
-  BitmapHandle icon = 0;  // the window icon, owned by the caller
+  IconHandle icon{};  // the window icon, owned by the caller
 };
 
 class Form {
@@ -54,6 +55,7 @@ class Form {
   Form& operator=(const Form&) = delete;
 
   const std::wstring& Name() const { return design_.name; }
+  const FormDesign& Design() const { return design_; }
 
   // Free text that the program keeps with the form.
   std::wstring Tag;
@@ -111,46 +113,52 @@ class Form {
   // Called by controls of this form.
   void Register(Control& control);
   void Unregister(Control& control);
-  // The window, or 0 while the form is not loaded; never loads it.
-  WindowHandle WindowIfLoaded() const { return window_; }
+  // The window, or none while the form is not loaded; never loads it.
+  WindowHandle WindowIfLoaded() const;
+  // Asks for one repaint of the window; later requests before it are covered.
   void Invalidate();
 
-  // Called by the window procedure.
-  struct Events;
+  // The controls of this form, in the order they were made.
+  const std::vector<Control*>& Controls() const { return controls_; }
+
+  // The platform's window and drawing surfaces, defined by each platform: made
+  // when the form loads, released when it unloads. Null while not loaded.
+  struct Native;
+  struct NativeDeleter {
+    void operator()(Native* native) const;
+  };
+  Native* GetNative() const { return native_.get(); }
 
  protected:
   virtual void Form_Load() {}
   virtual void Form_MouseDown(int button, int shift, float x, float y);
   virtual void Form_QueryUnload(int& cancel, int unloadMode);
+  // The primary screen's work area (the screen less the taskbar and docks) changed
+  // size or place while the form was loaded.
+  virtual void Form_WorkAreaChanged() {}
+
+  // The platform's window procedure raises the events.
+  friend struct FormEvents;
 
  private:
-  friend struct Events;
+  // By the platform: the window, hidden, at its design geometry, made when the
+  // form loads (into native_) and destroyed when it unloads.
   void CreateWindowNow();
-  void ResizeSurface();
-  void DestroySurface();
+  void DestroyWindowNow();
+  // Destroys the controls' native parts and the window and takes the form out of
+  // the list of loaded forms: the one teardown of Unload and of the destructor.
+  void Teardown();
+  // By the platform: ends Run once the last loaded form has unloaded.
+  static void LastFormUnloaded();
 
   FormDesign design_;
   std::vector<Control*> controls_;
-  WindowHandle window_ = 0;
-  DeviceContext surfaceDc_ = 0;
-  BitmapHandle surface_ = 0;
-  ObjectHandle surfaceOld_ = 0;
-  int surfaceWidth_ = 0;
-  int surfaceHeight_ = 0;
-  // The off-screen copy that WM_PAINT composes in, kept between paints.
-  DeviceContext composeDc_ = 0;
-  BitmapHandle composed_ = 0;
-  ObjectHandle composeOld_ = 0;
-  int composeWidth_ = 0;
-  int composeHeight_ = 0;
-  void ReleaseCompose();
-  // True from the first Invalidate until the next WM_PAINT: one pending repaint
-  // covers every later change.
-  bool repaintPending_ = false;
+  std::unique_ptr<Native, NativeDeleter> native_;
+  // The windowless control that a left press went to; its click comes on release.
+  Control* pressedControl_ = nullptr;
   bool autoRedraw_ = false;
   bool loaded_ = false;
   bool unloading_ = false;
-  Control* pressedControl_ = nullptr;
 };
 
 // The loaded forms, in the order they were loaded (a copy: safe to walk while

@@ -5,10 +5,10 @@
 
 namespace platform {
 
-// The executable's icon resource resourceId at size × size pixels, or 0 when there
-// is none. The system shares the icon between callers and owns it: it stays valid
+// The executable's icon resourceId at size × size pixels, or none when there is
+// none. The system shares the icon between callers and owns it: it stays valid
 // while the program runs and nobody destroys it.
-BitmapHandle SharedIcon(int resourceId, int sizePixels);
+IconHandle SharedIcon(int resourceId, int sizePixels);
 
 // Geometry in twips within the form's client area; the icon is stretched to it.
 struct IconImageDesign {
@@ -25,7 +25,7 @@ class IconImage : public Control {
 
  private:
   IconImageDesign design_;
-  BitmapHandle icon_ = 0;  // shared, see SharedIcon
+  IconHandle icon_{};  // shared, see SharedIcon
 };
 
 }  // namespace platform

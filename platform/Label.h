@@ -2,6 +2,7 @@
 // A windowless label: text drawn over its form's surface in its own box, clipped to
 // that box, with a transparent background and a click event.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Control.h"
@@ -13,6 +14,11 @@ struct Font {
   double points = 8.25;
   bool bold = false;
   int charset = 1;  // the default character set
+};
+
+// The label's box in pixels within its form; right and bottom exclusive.
+struct LabelBox {
+  int left, top, right, bottom;
 };
 
 // Geometry in twips.
@@ -28,7 +34,7 @@ struct LabelDesign {
 class Label : public Control {
  public:
   Label(Form& owner, LabelDesign design, std::function<void()> onClick = {});
-  ~Label() override { Destroy(); }
+  ~Label() override;
 
   const std::wstring& Caption() const { return design_.caption; }
   void SetCaption(std::wstring caption);
@@ -36,6 +42,7 @@ class Label : public Control {
   double Top() const { return design_.top; }
   void SetLeft(double twips);
   void SetTop(double twips);
+  LabelBox BoxInPixels() const;
 
   void Create() override;
   void Destroy() override;
@@ -46,7 +53,12 @@ class Label : public Control {
  private:
   LabelDesign design_;
   std::function<void()> onClick_;
-  ObjectHandle font_ = 0;
+  // The platform's font for the caption, made when the form loads.
+  struct Native;
+  struct NativeDeleter {
+    void operator()(Native* native) const;
+  };
+  std::unique_ptr<Native, NativeDeleter> native_;
 };
 
 }  // namespace platform

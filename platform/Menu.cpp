@@ -1,10 +1,9 @@
+// What a menu item is on every platform: its place in the tree, its caption and
+// its click; the platform builds and shows the native menus.
 #include "platform/Menu.h"
 
 #include <algorithm>
 #include <utility>
-
-#include "platform/Form.h"
-#include "platform/WindowsHeaders.h"
 
 namespace platform {
 namespace {
@@ -38,53 +37,12 @@ MenuItem::~MenuItem() {
 void MenuItem::SetCaption(std::wstring caption) {
   LoadOwner();
   caption_ = std::move(caption);
-  if (parentMenu_ == 0 || IsSeparator()) return;
-  MENUITEMINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = MIIM_STRING;
-  info.dwTypeData = caption_.data();
-  ::SetMenuItemInfoW(reinterpret_cast<HMENU>(parentMenu_), static_cast<UINT>(position_), TRUE,
-                     &info);
+  if (!IsSeparator()) ShowCaption();
 }
 
 // Only a top-level item builds native menus; its children are built with it.
 void MenuItem::Create() {
   if (parent_ == nullptr) Build();
-}
-
-void MenuItem::Destroy() {
-  if (parent_ == nullptr && submenu_ != 0) {
-    ::DestroyMenu(reinterpret_cast<HMENU>(submenu_));  // destroys the whole tree
-    ClearNative();
-  }
-}
-
-void MenuItem::ClearNative() {
-  submenu_ = 0;
-  parentMenu_ = 0;
-  for (MenuItem* child : children_) child->ClearNative();
-}
-
-void MenuItem::Build() {
-  if (children_.empty()) return;
-  submenu_ = ToHandle(::CreatePopupMenu());
-  for (MenuItem* child : children_) child->AppendTo(submenu_);
-}
-
-void MenuItem::AppendTo(std::intptr_t parentMenu) {
-  HMENU menu = reinterpret_cast<HMENU>(parentMenu);
-  parentMenu_ = parentMenu;
-  position_ = ::GetMenuItemCount(menu);
-  if (IsSeparator()) {
-    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    return;
-  }
-  Build();
-  if (submenu_ != 0) {
-    ::AppendMenuW(menu, MF_STRING | MF_POPUP, static_cast<UINT_PTR>(submenu_), caption_.c_str());
-  } else {
-    ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(commandId_), caption_.c_str());
-  }
 }
 
 bool MenuItem::Dispatch(int commandId) {
@@ -98,8 +56,6 @@ bool MenuItem::Dispatch(int commandId) {
   return false;
 }
 
-bool MenuItem::Command(int commandId) {
-  return parent_ == nullptr && Dispatch(commandId);
-}
+bool MenuItem::Command(int commandId) { return parent_ == nullptr && Dispatch(commandId); }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // events. A top-level item with children can be shown as a popup menu
 // (Form::PopupMenu). The native menus are built when the owner form loads.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,9 @@ class MenuItem : public Control {
   void SetCaption(std::wstring caption);
   const std::vector<MenuItem*>& Items() const { return children_; }
 
-  // The native popup menu holding this item's children; 0 while the form is not
-  // loaded or the item has no children.
-  std::intptr_t SubmenuHandle() const { return submenu_; }
+  // The native popup menu holding this item's children; none while the form is
+  // not loaded or the item has no children. Owned by the item.
+  MenuHandle SubmenuHandle() const;
 
   // Runs the click handler of the item in this tree with the given command id.
   bool Dispatch(int commandId);
@@ -34,9 +35,12 @@ class MenuItem : public Control {
   bool Command(int commandId) override;
 
  private:
+  // By the platform: the native menus of this item and its children, and the
+  // caption shown for this item.
   void Build();
-  void AppendTo(std::intptr_t parentMenu);
+  void AppendTo(MenuHandle parentMenu);
   void ClearNative();
+  void ShowCaption();
   bool IsSeparator() const { return caption_ == L"-"; }
 
   std::wstring name_;
@@ -45,9 +49,11 @@ class MenuItem : public Control {
   std::vector<MenuItem*> children_;
   std::function<void()> onClick_;
   int commandId_;
-  std::intptr_t submenu_ = 0;
-  std::intptr_t parentMenu_ = 0;
-  int position_ = 0;
+  struct Native;
+  struct NativeDeleter {
+    void operator()(Native* native) const;
+  };
+  std::unique_ptr<Native, NativeDeleter> native_;
 };
 
 }  // namespace platform

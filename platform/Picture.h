@@ -1,6 +1,7 @@
 #pragma once
-// Pictures from the executable's resources, kept as device-independent bitmaps so
-// that their colours stay exact, and the image holder control that carries one.
+// Pictures compiled into the executable, kept so that their colours stay exact,
+// and the image holder control that carries one.
+#include <memory>
 #include <string>
 
 #include "platform/Control.h"
@@ -10,26 +11,28 @@ namespace platform {
 class Picture {
  public:
   Picture() = default;
-  ~Picture();
+  ~Picture() = default;
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
-  // Loads the bitmap resource of the given name; false when there is none.
+  // Loads the picture of the given name that the executable carries; false when
+  // there is none.
   bool LoadResource(const std::wstring& resourceName);
   void Release();
 
-  bool IsLoaded() const { return bitmap_ != 0; }
+  bool IsLoaded() const { return native_ != nullptr; }
   int WidthPixels() const { return width_; }
   int HeightPixels() const { return height_; }
 
-  // A memory device context with the bitmap selected, owned by the picture: the
-  // source of copies.
-  DeviceContext SourceDc() const { return dc_; }
+  // The platform's bitmap, defined by each platform; null while not loaded.
+  struct Native;
+  struct NativeDeleter {
+    void operator()(Native* native) const;
+  };
+  const Native* GetNative() const { return native_.get(); }
 
  private:
-  BitmapHandle bitmap_ = 0;
-  DeviceContext dc_ = 0;
-  ObjectHandle previous_ = 0;
+  std::unique_ptr<Native, NativeDeleter> native_;
   int width_ = 0;
   int height_ = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // A timer control: raises its event every Interval milliseconds while enabled.
-// Enabling it again restarts the interval, except during its own event, where the
-// next event stays due one interval after this one began.
+// Enabling a timer that is enabled already changes nothing. Enabled again during
+// its own event (after switching itself off), the next event stays due one interval
+// after this one began.
 #include <chrono>
 #include <functional>
 

@@ -66,4 +66,10 @@ void InitRGNData() {
   FillRoundedBox(ShapeTable[8], 48, 16);
 }
 
+void EnsureRGNData() {
+  if (RGNDataReady) return;
+  InitRGNData();
+  RGNDataReady = true;
+}
+
 }  // namespace mod_RGN_Data

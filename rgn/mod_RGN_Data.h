@@ -52,4 +52,7 @@ extern bool RGNDataReady;
 // rectangles.
 void InitRGNData();
 
+// Fills the catalogue on its first use (InitRGNData once, then RGNDataReady).
+void EnsureRGNData();
+
 }  // namespace mod_RGN_Data

@@ -4,22 +4,27 @@
 #include "platform/MsgBox.h"
 #include "platform/Picture.h"
 #include "platform/Screen.h"
+#include "platform/Gdi.h"
+#include "platform/Profile.h"
 #include "platform/Text.h"
-#include "platform/Win32.h"
+#include "platform/User.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
+#include "rgn/mod_RGN_Steps.h"
 
 namespace mod_RGN_Proc {
 
 using platform::RegionHandle;
-namespace win = platform::win;
+namespace gdi = platform::gdi;
+namespace user = platform::user;
 
 namespace {
 
 // The two fields of a canvas's Tag: the gathered region's handle before the first
 // comma, the mode after it. The handle is read as an exact 64-bit number.
 RegionHandle TagHandle(const platform::Form& canvas) {
-  return static_cast<RegionHandle>(platform::ValInteger(platform::TextBefore(canvas.Tag, L',')));
+  return platform::HandleFrom<RegionHandle>(
+      platform::ValInteger(platform::TextBefore(canvas.Tag, L',')));
 }
 
 double TagMode(const platform::Form& canvas) {
@@ -77,9 +82,9 @@ std::int32_t TwipToPixelY(double twips) {
 // put the strip partly below it; the work area's bottom edge then wins.
 std::int32_t WorkAreaHeight() {
   const double factor = platform::Screen::TwipsPerPixelY();
-  int pixels = win::GetSystemMetrics(win::SystemMetric::CyFullScreen) +
-               win::GetSystemMetrics(win::SystemMetric::CyCaption);
-  const int workAreaBottom = win::WorkAreaBottom();
+  int pixels = user::GetSystemMetrics(user::SystemMetric::CyFullScreen) +
+               user::GetSystemMetrics(user::SystemMetric::CyCaption);
+  const int workAreaBottom = user::WorkAreaBottom();
   if (pixels > workAreaBottom) pixels = workAreaBottom;
   return platform::CLng(factor * pixels);
 }
@@ -88,38 +93,36 @@ std::int32_t WorkAreaHeight() {
 
 RegionHandle CreateRGNShape(double shape, double x, double y) {
   const ShapeData entry = FindShape(shape);
-  RegionHandle region = entry.data ? win::ExtCreateRegion(entry.data, entry.bytes) : 0;
-  if (region == 0) FailRegionData();
-  if (x != 0 || y != 0) win::OffsetRgn(region, TwipToPixelX(x), TwipToPixelY(y));
+  const RegionHandle region = entry.data ? gdi::ExtCreateRegion(entry.data, entry.bytes)
+                                         : RegionHandle{};
+  if (region == RegionHandle{}) FailRegionData();
+  if (x != 0 || y != 0) gdi::OffsetRgn(region, TwipToPixelX(x), TwipToPixelY(y));
   return region;
 }
 
 RegionHandle AddRGNShape(RegionHandle previous, double shape, double x, double y) {
   const RegionHandle added = CreateRGNShape(shape, x, y);
-  if (previous != 0) {
-    win::CombineRgn(added, previous, added, win::CombineMode::Or);
-    win::DeleteObject(previous);
+  if (previous != RegionHandle{}) {
+    gdi::CombineRgn(added, previous, added, gdi::CombineMode::Or);
+    gdi::DeleteObject(previous);
   }
   return added;
 }
 
 void PaintRGNPicture(double shape, platform::Form& canvas, double x, double y) {
   const RegionHandle clip = CreateRGNShape(shape, 0, 0);
-  win::OffsetRgn(clip, TwipToPixelX(x), TwipToPixelY(y));
-  win::SelectClipRgn(canvas.hdc(), clip);
+  gdi::OffsetRgn(clip, TwipToPixelX(x), TwipToPixelY(y));
+  gdi::SelectClipRgn(canvas.hdc(), clip);
   const int picture = platform::CLng(shape);
   canvas.PaintPicture(frm_RGN_Picture::Instance().pPicture(picture), x, y);
-  win::SelectClipRgn(canvas.hdc(), 0);
-  win::DeleteObject(clip);
+  gdi::SelectClipRgn(canvas.hdc(), RegionHandle{});
+  gdi::DeleteObject(clip);
 }
 
 // --- Canvas -------------------------------------------------------------------
 
 void BeginRGNCanvas(platform::Form& canvas, double mode, double width, double height) {
-  if (!mod_RGN_Data::RGNDataReady) {
-    mod_RGN_Data::InitRGNData();
-    mod_RGN_Data::RGNDataReady = true;
-  }
+  mod_RGN_Data::EnsureRGNData();
   canvas.Tag = L"0," + platform::NumberText(mode);
   canvas.SetLeft(0);
   canvas.SetTop(0);
@@ -137,29 +140,30 @@ void DrawRGNShape(double shape, platform::Form& canvas, double& x, double& y,
   const double mode = TagMode(canvas);
   const RegionHandle gathered = AddRGNShape(previous, shape, x, y);
   if (mode == 1 || mode == 2) {
-    if (previous == 0) canvas.Cls();
+    if (previous == RegionHandle{}) canvas.Cls();
     PaintRGNPicture(shape, canvas, x, y);
   }
-  canvas.Tag = platform::ToText(gathered) + L"," + platform::NumberText(mode);
+  canvas.Tag = platform::ToText(platform::HandleValue(gathered)) + L"," +
+               platform::NumberText(mode);
   if (mode == 2) {
     const platform::Color fillColour = colour ? static_cast<platform::Color>(platform::CLng(*colour))
                                               : canvas.BackColor();
     const platform::BrushHandle brush =
-        win::CreateBrushIndirect({win::BrushStyle::Solid, fillColour, 0});
-    const platform::ObjectHandle previousBrush = win::SelectObject(canvas.hdc(), brush);
+        gdi::CreateBrushIndirect({gdi::BrushStyle::Solid, fillColour, 0});
+    const platform::BrushHandle previousBrush = gdi::SelectObject(canvas.hdc(), brush);
     const RegionHandle fill = CreateRGNShape(shape, x, y);
-    win::FillRgn(canvas.hdc(), fill, brush);
-    win::SelectObject(canvas.hdc(), previousBrush);
-    win::DeleteObject(brush);
-    win::DeleteObject(fill);
+    gdi::FillRgn(canvas.hdc(), fill, brush);
+    gdi::SelectObject(canvas.hdc(), previousBrush);
+    gdi::DeleteObject(brush);
+    gdi::DeleteObject(fill);
     canvas.Invalidate();
   }
 }
 
 void ApplyRGNCanvas(platform::Form& canvas) {
   const RegionHandle region = TagHandle(canvas);
-  if (!win::SetWindowRgn(canvas.hwnd(), region, true) && region != 0) {
-    win::DeleteObject(region);
+  if (!user::SetWindowRgn(canvas.hwnd(), region, true) && region != RegionHandle{}) {
+    gdi::DeleteObject(region);
   }
   canvas.Tag = L"0," + std::wstring(platform::TextAfter(canvas.Tag, L','));
   platform::App::DoEvents();
@@ -177,7 +181,7 @@ std::wstring ReadIniFile(const std::wstring& path, const std::wstring& section,
                          const std::wstring& key) {
   constexpr std::uint32_t kBufferSize = 511;  // at most 510 characters and the NUL
   std::wstring buffer(512, L' ');
-  win::ReadProfileValue(section, key, buffer, kBufferSize, path);
+  platform::profile::ReadProfileValue(section, key, buffer, kBufferSize, path);
   std::wstring value = buffer.substr(0, buffer.find(L'\0'));
   const std::size_t first = value.find_first_not_of(L' ');
   if (first == std::wstring::npos) return L"";
@@ -187,7 +191,7 @@ std::wstring ReadIniFile(const std::wstring& path, const std::wstring& section,
 
 bool WriteIniFile(const std::wstring& path, const std::wstring& section,
                   const std::wstring& key, const std::wstring& value) {
-  return win::WriteProfileValue(section, key, value, path);
+  return platform::profile::WriteProfileValue(section, key, value, path);
 }
 
 std::wstring SettingsFile() {
@@ -206,7 +210,7 @@ bool WriteIniValue(const std::wstring& section, const std::wstring& key,
 // --- Keyboard -------------------------------------------------------------------
 
 namespace {
-std::int16_t KeyState(int key) { return win::GetAsyncKeyState(key); }
+std::int16_t KeyState(int key) { return user::GetAsyncKeyState(key); }
 
 // Queries first, then second (in this order), and tests whether both states share
 // a set bit.
@@ -218,13 +222,13 @@ bool BothKeys(int first, int second) {
 }  // namespace
 
 bool SpaceKeyDown() {
-  const std::int16_t state = KeyState(win::VirtualKey::Space);
-  KeyState(win::VirtualKey::Space);  // this answer is not used
+  const std::int16_t state = KeyState(user::VirtualKey::Space);
+  KeyState(user::VirtualKey::Space);  // this answer is not used
   return state != 0;
 }
 
 std::int32_t ArrowDirection() {
-  using namespace win::VirtualKey;
+  using namespace user::VirtualKey;
   std::int32_t direction = 0;
   if (KeyState(Up) != 0) direction = 8;
   if (KeyState(Right) != 0) direction = 6;

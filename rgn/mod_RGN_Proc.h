@@ -37,20 +37,6 @@ void DrawRGNShape(double shape, platform::Form& canvas, double& x, double& y,
 // dispatches pending events once before returning.
 void ApplyRGNCanvas(platform::Form& canvas);
 
-// --- Internal canvas steps ------------------------------------------------------
-
-// A new region of the shape moved to x, y (twips); owned by the caller. Shows "It
-// failed in reading of region data." and ends the program when the shape's data is
-// no region (an entry never filled, or an index outside both tables).
-platform::RegionHandle CreateRGNShape(double shape, double x, double y);
-
-// The union of the shape at x, y with previous (0 for none), which is released.
-platform::RegionHandle AddRGNShape(platform::RegionHandle previous, double shape, double x,
-                                   double y);
-
-// Copies the shape's picture to x, y on the canvas, clipped to the shape.
-void PaintRGNPicture(double shape, platform::Form& canvas, double x, double y);
-
 // --- Conversions ------------------------------------------------------------------
 
 // Height of the primary screen's work area (the screen less a bottom taskbar) in

@@ -1,5 +1,7 @@
 #include "tests/GameProcess.h"
 
+#include "platform/win32/Native.h"
+
 #include <thread>
 
 #include "platform/App.h"
@@ -53,7 +55,7 @@ HWND GameProcess::WaitForStrip(std::chrono::milliseconds timeout) {
       wchar_t className[64] = {};
       ::GetClassNameW(window, className, 64);
       if (std::wstring(className) == L"TovrelForm" && !WindowRegionPixels(
-              reinterpret_cast<platform::WindowHandle>(window)).empty()) {
+              platform::win32::ToHandle<platform::WindowHandle>(window)).empty()) {
         Pause(std::chrono::milliseconds(300));  // let it paint
         return window;
       }

@@ -1,6 +1,6 @@
 #include "tests/TestSupport.h"
 
-#include <windows.h>
+#include "platform/win32/PictureNative.h"
 
 #include <atomic>
 #include <fstream>
@@ -67,7 +67,7 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 }
 
 PixelSet RegionPixels(platform::RegionHandle handle) {
-  HRGN region = reinterpret_cast<HRGN>(handle);
+  HRGN region = platform::win32::ToHrgn(handle);
   PixelSet pixels;
   const DWORD size = ::GetRegionData(region, 0, nullptr);
   if (size == 0) return pixels;
@@ -86,15 +86,20 @@ PixelSet RegionPixels(platform::RegionHandle handle) {
 PixelSet WindowRegionPixels(platform::WindowHandle window) {
   HRGN region = ::CreateRectRgn(0, 0, 0, 0);
   PixelSet pixels;
-  if (::GetWindowRgn(reinterpret_cast<HWND>(window), region) != ERROR) {
-    pixels = RegionPixels(reinterpret_cast<platform::RegionHandle>(region));
+  if (::GetWindowRgn(platform::win32::ToHwnd(window), region) != ERROR) {
+    pixels = RegionPixels(platform::win32::ToHandle<platform::RegionHandle>(region));
   }
   ::DeleteObject(region);
   return pixels;
 }
 
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {
-  return ::GetPixel(reinterpret_cast<HDC>(dc), x, y);
+  return ::GetPixel(platform::win32::ToHdc(dc), x, y);
+}
+
+platform::Color PixelAt(const platform::Picture& picture, int x, int y) {
+  const platform::Picture::Native* native = picture.GetNative();
+  return native != nullptr ? ::GetPixel(native->bitmap.dc(), x, y) : CLR_INVALID;
 }
 
 void PressKey(int virtualKey) {

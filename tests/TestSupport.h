@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Handles.h"
+#include "platform/Picture.h"
 
 namespace testing_support {
 
@@ -33,7 +34,7 @@ class ScriptedPlatform {
   std::vector<std::wstring> messages;
   std::map<int, std::int16_t> keys;          // virtual key → state; absent keys are 0
   std::vector<int> keyQueries;               // every key asked for, in order
-  platform::WindowHandle foreground = 0;
+  platform::WindowHandle foreground{};
   std::deque<double> randoms;
   int ends = 0;
 
@@ -65,8 +66,9 @@ PixelSet RegionPixels(platform::RegionHandle region);
 // The window's current region as pixels (empty when it has none).
 PixelSet WindowRegionPixels(platform::WindowHandle window);
 
-// A pixel of a device context as 0x00BBGGRR.
+// A pixel of a device context, and of a loaded picture, as 0x00BBGGRR.
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y);
+platform::Color PixelAt(const platform::Picture& picture, int x, int y);
 
 // A press and release of a virtual key as the keyboard makes them: into the input
 // queue of the thread whose window has the input.

@@ -2,7 +2,7 @@
 // message boxes read and answered from outside its process.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/win32/Native.h"
 
 #include <cstdio>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
+#include "rgn/mod_RGN_Steps.h"
 #include "tests/GameProcess.h"
 #include "tests/TestSupport.h"
 
@@ -24,18 +25,15 @@ namespace {
 
 // The picture (1..6) that board cell `cell` shows on the screen, 0 for none.
 int PictureInCell(int top, int cell) {
-  if (!mod_RGN_Data::RGNDataReady) {
-    mod_RGN_Data::InitRGNData();
-    mod_RGN_Data::RGNDataReady = true;
-  }
+  mod_RGN_Data::EnsureRGNData();
   for (int picture = 1; picture <= 6; ++picture) {
     const platform::RegionHandle region = mod_RGN_Proc::CreateRGNShape(picture, 0, 0);
     const PixelSet shape = RegionPixels(region);
-    ::DeleteObject(reinterpret_cast<HRGN>(region));
+    ::DeleteObject(platform::win32::ToHrgn(region));
     const auto& source = frm_RGN_Picture::Instance().pPicture(picture);
     bool same = true;
     for (const auto& [x, y] : shape) {
-      if (ScreenPixel(16 * cell + x, top + 40 + y) != PixelAt(source.SourceDc(), x, y)) {
+      if (ScreenPixel(16 * cell + x, top + 40 + y) != PixelAt(source, x, y)) {
         same = false;
         break;
       }

@@ -1,7 +1,7 @@
 // The real Tovrel.exe, started in a fresh folder and checked from outside.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/win32/Native.h"
 
 #include <cstdio>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
+#include "rgn/mod_RGN_Steps.h"
 #include "tests/GameProcess.h"
 #include "tests/TestSupport.h"
 
@@ -20,15 +21,12 @@ constexpr COLORREF kTeal = RGB(0x00, 0x80, 0x80);
 // True when the 16 × 16 screen block at x, y shows the picture on its shape.
 bool ScreenShowsPicture(int x, int y, int picture) {
   const auto& source = frm_RGN_Picture::Instance().pPicture(picture);
-  if (!mod_RGN_Data::RGNDataReady) {
-    mod_RGN_Data::InitRGNData();
-    mod_RGN_Data::RGNDataReady = true;
-  }
+  mod_RGN_Data::EnsureRGNData();
   const platform::RegionHandle region = mod_RGN_Proc::CreateRGNShape(picture, 0, 0);
   const PixelSet shape = RegionPixels(region);
-  ::DeleteObject(reinterpret_cast<HRGN>(region));
+  ::DeleteObject(platform::win32::ToHrgn(region));
   for (const auto& [px, py] : shape) {
-    if (ScreenPixel(x + px, y + py) != PixelAt(source.SourceDc(), px, py)) return false;
+    if (ScreenPixel(x + px, y + py) != PixelAt(source, px, py)) return false;
   }
   return true;
 }
@@ -41,7 +39,7 @@ RECT ExpectDockedStrip(HWND strip) {
   EXPECT_EQ(window.left, 0);
   EXPECT_EQ(window.right - window.left, 496);
   EXPECT_EQ(window.bottom, workArea.bottom);
-  EXPECT_EQ(WindowRegionPixels(reinterpret_cast<platform::WindowHandle>(strip)).size(), 2780u);
+  EXPECT_EQ(WindowRegionPixels(platform::win32::ToHandle<platform::WindowHandle>(strip)).size(), 2780u);
   return window;
 }
 }  // namespace

@@ -1,7 +1,7 @@
 // Start-up, level set-up and board drawing of the game window.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/win32/Native.h"
 
 #include "game/Form1.h"
 #include "game/Module1.h"
@@ -73,12 +73,12 @@ TEST_F(StartUp, TheStripIsDockedAtTheWorkAreasBottomLeft) {
   EXPECT_EQ(game.Height(), 840);
   EXPECT_EQ(game.Top(), mod_RGN_Proc::WorkAreaHeight() - 840);
   RECT window{}, workArea{};
-  ::GetWindowRect(reinterpret_cast<HWND>(game.hwnd()), &window);
+  ::GetWindowRect(platform::win32::ToHwnd(game.hwnd()), &window);
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
   EXPECT_LE(window.bottom, workArea.bottom);
   EXPECT_EQ(window.right - window.left, 496);
   EXPECT_EQ(window.bottom - window.top, 56);
-  EXPECT_TRUE(::GetWindowLongW(reinterpret_cast<HWND>(game.hwnd()), GWL_EXSTYLE) &
+  EXPECT_TRUE(::GetWindowLongW(platform::win32::ToHwnd(game.hwnd()), GWL_EXSTYLE) &
               WS_EX_TOOLWINDOW);  // no taskbar button
   // Panel, three buttons and five enemy hands.
   EXPECT_EQ(WindowRegionPixels(game.hwnd()).size(), 2780u);
@@ -88,8 +88,8 @@ TEST_F(StartUp, MenuFormCarriesTheStoredHighScore) {
   StartGame("1234");
   frmMenu& menu = frmMenu::Instance();
   ASSERT_TRUE(menu.IsLoaded());
-  EXPECT_FALSE(::IsWindowVisible(reinterpret_cast<HWND>(menu.hwnd())));
-  HMENU popup = reinterpret_cast<HMENU>(menu.mpop.SubmenuHandle());
+  EXPECT_FALSE(::IsWindowVisible(platform::win32::ToHwnd(menu.hwnd())));
+  HMENU popup = platform::win32::ToHmenu(menu.mpop.SubmenuHandle());
   ASSERT_NE(popup, nullptr);
   ASSERT_EQ(::GetMenuItemCount(popup), 5);
   EXPECT_EQ(MenuText(popup, 0), L"ﾊｲｽｺｱ");
@@ -144,7 +144,7 @@ TEST_F(Board, CellsShowTheirCodesAndBurstsShowOnce) {
   EXPECT_FALSE(window.count({8 * 16 + 8, 48}));  // code 9: no shape
   EXPECT_FALSE(window.count({11 * 16 + 8, 48}));
   const auto& picture5 = frm_RGN_Picture::Instance().pPicture(5);
-  EXPECT_EQ(PixelAt(game.hdc(), 6 * 16 + 8, 40 + 8), PixelAt(picture5.SourceDc(), 8, 8));
+  EXPECT_EQ(PixelAt(game.hdc(), 6 * 16 + 8, 40 + 8), PixelAt(picture5, 8, 8));
 
   game.DrawBoard();
   EXPECT_EQ(ViewRow[2], 0);  // the burst was shown by one drawing only

@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "platform/Win32.h"
+#include "platform/User.h"
 #include "rgn/mod_RGN_Proc.h"
 #include "tests/TestSupport.h"
 
 using mod_RGN_Proc::ArrowDirection;
 using mod_RGN_Proc::SpaceKeyDown;
 using testing_support::ScriptedPlatform;
-namespace vk = platform::win::VirtualKey;
+namespace vk = platform::user::VirtualKey;
 
 TEST(ArrowDirection, AnswersLikeANumericKeypad) {
   const std::int16_t down = ScriptedPlatform::kDown;

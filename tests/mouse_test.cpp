@@ -1,7 +1,7 @@
 // Mouse input on the strip: the press table, the start label and the popup menu.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/win32/Native.h"
 
 #include "game/Form1.h"
 #include "platform/App.h"
@@ -19,7 +19,7 @@ class Mouse : public testing_support::GameTest {
   }
   // A real press (and release) at a pixel of the strip, through its window.
   void Press(UINT down, UINT up, int x, int y) {
-    HWND window = reinterpret_cast<HWND>(game_->hwnd());
+    HWND window = platform::win32::ToHwnd(game_->hwnd());
     ::PostMessageW(window, down, 0, MAKELPARAM(x, y));
     if (up != 0) ::PostMessageW(window, up, 0, MAKELPARAM(x, y));
     platform::App::DoEvents();

@@ -2,11 +2,12 @@
 // exactly its shape's pixels, so a picture clipped to its shape loses nothing.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/win32/Native.h"
 
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
+#include "rgn/mod_RGN_Steps.h"
 #include "tests/TestSupport.h"
 
 using platform::Color;
@@ -27,17 +28,16 @@ constexpr Color kBlack = Rgb(0, 0, 0);
 class Pictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    mod_RGN_Data::InitRGNData();
-    mod_RGN_Data::RGNDataReady = true;
+    mod_RGN_Data::EnsureRGNData();
   }
   const platform::Picture& Picture(int i) { return frm_RGN_Picture::Instance().pPicture(i); }
   Color At(int picture, int x, int y) {
-    return testing_support::PixelAt(Picture(picture).SourceDc(), x, y);
+    return testing_support::PixelAt(Picture(picture), x, y);
   }
   PixelSet Shape(int i) {
     const platform::RegionHandle region = mod_RGN_Proc::CreateRGNShape(i, 0, 0);
     PixelSet pixels = testing_support::RegionPixels(region);
-    ::DeleteObject(reinterpret_cast<HRGN>(region));
+    ::DeleteObject(platform::win32::ToHrgn(region));
     return pixels;
   }
   testing_support::ScriptedPlatform script_;

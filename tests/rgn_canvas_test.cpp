@@ -2,7 +2,7 @@
 // as the window's shape, and the Tag protocol.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/win32/Native.h"
 
 #include "platform/Screen.h"
 #include "platform/Text.h"
@@ -35,7 +35,7 @@ class Canvas : public ::testing::Test {
 
   platform::Color Surface(int x, int y) { return PixelAt(canvas_.hdc(), x, y); }
   platform::Color PictureAt(int picture, int x, int y) {
-    return PixelAt(frm_RGN_Picture::Instance().pPicture(picture).SourceDc(), x, y);
+    return PixelAt(frm_RGN_Picture::Instance().pPicture(picture), x, y);
   }
 
   testing_support::ScriptedPlatform script_;
@@ -122,7 +122,7 @@ TEST_F(Canvas, OtherModesOnlyGatherTheOutline) {
 
 TEST_F(Canvas, ModeTwoFillsTheShapeAndRestoresTheBrush) {
   canvas_.Tag = L"0,2";
-  HDC dc = reinterpret_cast<HDC>(canvas_.hdc());
+  HDC dc = platform::win32::ToHdc(canvas_.hdc());
   HBRUSH mine = ::CreateSolidBrush(RGB(1, 2, 3));
   ::SelectObject(dc, mine);
   const int regionsBefore = testing_support::LiveGdiObjects(OBJ_REGION);
@@ -150,7 +150,7 @@ TEST_F(Canvas, ApplyingNothingGivesBackTheFullRectangle) {
   ASSERT_FALSE(WindowRegionPixels(canvas_.hwnd()).empty());
   ApplyRGNCanvas(canvas_);
   HRGN probe = ::CreateRectRgn(0, 0, 0, 0);
-  EXPECT_EQ(::GetWindowRgn(reinterpret_cast<HWND>(canvas_.hwnd()), probe), ERROR);
+  EXPECT_EQ(::GetWindowRgn(platform::win32::ToHwnd(canvas_.hwnd()), probe), ERROR);
   ::DeleteObject(probe);
   EXPECT_EQ(canvas_.Tag, L"0,1");
 }

@@ -1,12 +1,13 @@
 // The shape catalogue against real GDI regions.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/win32/Native.h"
 
 #include <cstring>
 
 #include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
+#include "rgn/mod_RGN_Steps.h"
 #include "tests/TestSupport.h"
 
 using namespace mod_RGN_Data;
@@ -18,8 +19,7 @@ namespace {
 class Catalogue : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitRGNData();
-    RGNDataReady = true;
+    EnsureRGNData();
   }
   testing_support::ScriptedPlatform script_;
 };
@@ -27,7 +27,7 @@ class Catalogue : public ::testing::Test {
 PixelSet ShapePixels(double shape) {
   const platform::RegionHandle region = mod_RGN_Proc::CreateRGNShape(shape, 0, 0);
   PixelSet pixels = RegionPixels(region);
-  ::DeleteObject(reinterpret_cast<HRGN>(region));
+  ::DeleteObject(platform::win32::ToHrgn(region));
   return pixels;
 }
 
@@ -116,7 +116,7 @@ TEST_F(Catalogue, ShapesThatAreNoRegionEndTheProgramWithTheMessage) {
 TEST_F(Catalogue, CreatedShapesMoveByWholePixels) {
   const platform::RegionHandle region = mod_RGN_Proc::CreateRGNShape(1, 239, 22.5);
   const PixelSet pixels = RegionPixels(region);
-  ::DeleteObject(reinterpret_cast<HRGN>(region));
+  ::DeleteObject(platform::win32::ToHrgn(region));
   EXPECT_EQ(*pixels.begin(), std::make_pair(15, 2));  // (15 + 0, 1 + 1): corner cut
   EXPECT_EQ(pixels.size(), 252u);
 }

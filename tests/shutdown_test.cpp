@@ -4,7 +4,7 @@
 // end that way, show no message box and leave the settings file as it was.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/win32/Native.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +25,7 @@ namespace {
 constexpr int kEnded = 42;
 constexpr int kShowedMessageBox = 3;
 
-HWND WindowOf(platform::Form& form) { return reinterpret_cast<HWND>(form.hwnd()); }
+HWND WindowOf(platform::Form& form) { return platform::win32::ToHwnd(form.hwnd()); }
 
 // Lets the game run: its timer ticks and its windows handle their messages.
 void RunFor(int milliseconds) {
@@ -40,7 +40,7 @@ void RunFor(int milliseconds) {
 // command, which the menu tree dispatches to the item's click handler.
 void Choose(const std::wstring& caption) {
   platform::MenuItem& menu = frmMenu::Instance().mpop;
-  HMENU native = reinterpret_cast<HMENU>(menu.SubmenuHandle());
+  HMENU native = platform::win32::ToHmenu(menu.SubmenuHandle());
   for (int i = 0; i < ::GetMenuItemCount(native); ++i) {
     wchar_t text[64] = {};
     ::GetMenuStringW(native, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
@@ -147,7 +147,7 @@ TEST_F(Shutdown, ChoosingTheHighScoreDoesNothing) {
   Form1& game = Form1::Instance();
   game.Show();
   frmMenu& menu = frmMenu::Instance();
-  HMENU scores = reinterpret_cast<HMENU>(menu.mhs.SubmenuHandle());
+  HMENU scores = platform::win32::ToHmenu(menu.mhs.SubmenuHandle());
   ASSERT_EQ(::GetMenuItemCount(scores), 1);
   menu.mpop.Dispatch(static_cast<int>(::GetMenuItemID(scores, 0)));
   RunFor(100);

@@ -4,7 +4,7 @@
 // TOVREL_SOAK_SEED the seed.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/win32/Native.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +14,14 @@
 
 #include "game/Form1.h"
 #include "game/Module1.h"
-#include "platform/Win32.h"
+#include "platform/User.h"
 #include "tests/GameFixture.h"
 
 using Module1::EnemyRow;
 using Module1::PlayerRow;
 using testing_support::ProgramEnded;
 using testing_support::ScriptedPlatform;
-namespace vk = platform::win::VirtualKey;
+namespace vk = platform::user::VirtualKey;
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
       const bool row = percent(random) < 40;
       const int x = row ? percent(random) * 496 / 100 : percent(random) * 48 / 100;
       const int y = row ? 40 + percent(random) % 16 : percent(random) % 32;
-      ::PostMessageW(reinterpret_cast<HWND>(game->hwnd()), WM_LBUTTONDOWN, MK_LBUTTON,
+      ::PostMessageW(platform::win32::ToHwnd(game->hwnd()), WM_LBUTTONDOWN, MK_LBUTTON,
                      MAKELPARAM(x, y));
     }
     const std::int32_t levelBefore = game->Level;

@@ -5,7 +5,7 @@
 
 #include "game/Form1.h"
 #include "game/Module1.h"
-#include "platform/Win32.h"
+#include "platform/User.h"
 #include "tests/GameFixture.h"
 
 using Module1::EnemyRow;
@@ -14,7 +14,7 @@ using Module1::ViewRow;
 using testing_support::ProgramEnded;
 using testing_support::ReadFileBytes;
 using testing_support::ScriptedPlatform;
-namespace vk = platform::win::VirtualKey;
+namespace vk = platform::user::VirtualKey;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // executable's icon and version resources.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/win32/Native.h"
 
 #include <cmath>
 #include <filesystem>
@@ -22,8 +22,8 @@ namespace {
 constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kBoxBack = RGB(0xF0, 0xF0, 0xF0);
 
-HWND BoxWindow() { return reinterpret_cast<HWND>(frm_Version::Instance().WindowIfLoaded()); }
-HWND OkButton() { return reinterpret_cast<HWND>(frm_Version::Instance().Command1.hwnd()); }
+HWND BoxWindow() { return platform::win32::ToHwnd(frm_Version::Instance().WindowIfLoaded()); }
+HWND OkButton() { return platform::win32::ToHwnd(frm_Version::Instance().Command1.hwnd()); }
 
 // Lets the windows of this thread handle what is pending, for a while.
 void Pump(int milliseconds) {
@@ -108,7 +108,7 @@ class VersionBox : public ::testing::Test {
  protected:
   void SetUp() override {
     game_.Show();
-    ::SetForegroundWindow(reinterpret_cast<HWND>(game_.hwnd()));
+    ::SetForegroundWindow(platform::win32::ToHwnd(game_.hwnd()));
     Pump(100);
   }
   void TearDown() override { frm_Version::Instance().Unload(); }
@@ -163,7 +163,7 @@ TEST_F(VersionBox, IsAFixedTopmostDialogCentredOnTheScreen) {
   EXPECT_TRUE(style & WS_SYSMENU) << "the caption's close button";
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
   EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
-  EXPECT_EQ(::GetWindow(box, GW_OWNER), reinterpret_cast<HWND>(platform::App::OwnerWindow()))
+  EXPECT_EQ(::GetWindow(box, GW_OWNER), platform::win32::ToHwnd(platform::App::OwnerWindow()))
       << "owned by the hidden window, so it has no taskbar button";
   EXPECT_FALSE(::IsWindowVisible(box)) << "loading does not show it";
 
@@ -265,7 +265,7 @@ TEST_F(VersionBox, ClosesByOkEnterOrCaptionButtonButNotByEsc) {
        [] { ::PostMessageW(BoxWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
       {"Esc", [] { ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1); }, false},
   };
-  HWND game = reinterpret_cast<HWND>(game_.hwnd());
+  HWND game = platform::win32::ToHwnd(game_.hwnd());
   std::set<HWND> boxes;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,7 +4,7 @@
 
 #include "platform/Form.h"
 #include "platform/Screen.h"
-#include "platform/WindowsHeaders.h"
+#include "platform/win32/Native.h"
 
 namespace platform {
 namespace {
@@ -30,22 +30,22 @@ void CommandButton::Create() {
   HWND button = ::CreateWindowExW(
       0, L"BUTTON", design_.caption.c_str(), style, Screen::TwipsToPixelsX(design_.left),
       Screen::TwipsToPixelsY(design_.top), Screen::TwipsToPixelsX(design_.width),
-      Screen::TwipsToPixelsY(design_.height), ToHwnd(Owner().WindowIfLoaded()),
+      Screen::TwipsToPixelsY(design_.height), win32::ToHwnd(Owner().WindowIfLoaded()),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(commandId_)), ::GetModuleHandleW(nullptr),
       nullptr);
   // The stock GUI font belongs to the system; the button only borrows it.
   ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
-  window_ = ToHandle(button);
+  window_ = win32::ToHandle<WindowHandle>(button);
 }
 
 void CommandButton::Destroy() {
-  if (window_ != 0) ::DestroyWindow(ToHwnd(window_));
-  window_ = 0;
+  if (window_ != WindowHandle{}) ::DestroyWindow(win32::ToHwnd(window_));
+  window_ = WindowHandle{};
 }
 
 bool CommandButton::Command(int commandId) {
-  if (commandId != commandId_ || window_ == 0) return false;
+  if (commandId != commandId_ || window_ == WindowHandle{}) return false;
   if (onClick_) onClick_();
   return true;
 }

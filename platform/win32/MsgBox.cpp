@@ -2,7 +2,7 @@
 
 #include "platform/App.h"
 #include "platform/Script.h"
-#include "platform/WindowsHeaders.h"
+#include "platform/win32/Native.h"
 
 namespace platform {
 

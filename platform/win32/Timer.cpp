@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/Form.h"
-#include "platform/WindowsHeaders.h"
+#include "platform/win32/Native.h"
 
 namespace platform {
 
@@ -14,6 +14,7 @@ Timer::Timer(Form& owner, int intervalMs, std::function<void()> onTimer)
 
 void Timer::SetEnabled(bool enabled) {
   LoadOwner();
+  if (enabled == enabled_) return;  // a running timer keeps its interval
   enabled_ = enabled;
   Arm();
 }
@@ -23,7 +24,7 @@ void Timer::SetEnabled(bool enabled) {
 // interval after this one began, so the event's own cost does not stretch the
 // period (an event that ran longer than the interval is followed at once).
 void Timer::Arm() {
-  HWND window = ToHwnd(Owner().WindowIfLoaded());
+  HWND window = win32::ToHwnd(Owner().WindowIfLoaded());
   const auto id = reinterpret_cast<UINT_PTR>(this);
   if (armed_) ::KillTimer(window, id);
   armed_ = enabled_ && interval_ > 0 && window != nullptr;
@@ -45,7 +46,7 @@ void Timer::Create() {
 Timer::~Timer() { Destroy(); }
 
 void Timer::Destroy() {
-  if (armed_) ::KillTimer(ToHwnd(Owner().WindowIfLoaded()), reinterpret_cast<UINT_PTR>(this));
+  if (armed_) ::KillTimer(win32::ToHwnd(Owner().WindowIfLoaded()), reinterpret_cast<UINT_PTR>(this));
   armed_ = false;
 }
 
@@ -54,7 +55,7 @@ void Timer::TimerFired(std::intptr_t timerId) {
   firedAt_ = std::chrono::steady_clock::now();
   if (shortened_) {  // back to the whole interval for the events after this one
     shortened_ = false;
-    ::SetTimer(ToHwnd(Owner().WindowIfLoaded()), reinterpret_cast<UINT_PTR>(this),
+    ::SetTimer(win32::ToHwnd(Owner().WindowIfLoaded()), reinterpret_cast<UINT_PTR>(this),
                static_cast<UINT>(interval_), nullptr);
   }
   firing_ = true;

@@ -1,16 +1,15 @@
 #include "platform/Screen.h"
 
 #include "platform/Text.h"
-#include "platform/WindowsHeaders.h"
+#include "platform/win32/Scoped.h"
 
 namespace platform::Screen {
 namespace {
 constexpr double kTwipsPerInch = 1440.0;
 
 double TwipsPerPixel(int axis) {
-  HDC screen = ::GetDC(nullptr);
-  const int dotsPerInch = ::GetDeviceCaps(screen, axis);
-  ::ReleaseDC(nullptr, screen);
+  win32::ScopedGetDC screen(nullptr);
+  const int dotsPerInch = ::GetDeviceCaps(screen.get(), axis);
   return dotsPerInch > 0 ? kTwipsPerInch / dotsPerInch : 15.0;
 }
 }  // namespace

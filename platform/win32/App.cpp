@@ -4,7 +4,7 @@
 
 #include "platform/Form.h"
 #include "platform/Script.h"
-#include "platform/WindowsHeaders.h"
+#include "platform/win32/Native.h"
 
 namespace platform::App {
 namespace {
@@ -96,7 +96,7 @@ WindowHandle OwnerWindow() {
     return ::CreateWindowExW(WS_EX_TOOLWINDOW, L"TovrelOwner", Title().c_str(), WS_POPUP, 0, 0,
                              0, 0, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   }();
-  return ToHandle(owner);
+  return win32::ToHandle<WindowHandle>(owner);
 }
 
 }  // namespace platform::App

@@ -1,0 +1,122 @@
+// A form's drawing on Windows: the persistent AutoRedraw surface, its device
+// context, clearing and copying pictures, and painting the window from a composed
+// frame that is shown only when it differs from the one on screen.
+#include <algorithm>
+
+#include "platform/Control.h"
+#include "platform/Form.h"
+#include "platform/Picture.h"
+#include "platform/Screen.h"
+#include "platform/win32/FormNative.h"
+#include "platform/win32/PictureNative.h"
+
+namespace platform {
+namespace {
+
+SIZE ClientSize(HWND window) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  return SIZE{std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom)};
+}
+
+}  // namespace
+
+void Form::SetAutoRedraw(bool on) {
+  Load();
+  if (on == autoRedraw_) return;
+  autoRedraw_ = on;
+  if (on) {
+    FormEvents::ResizeSurface(*this);
+  } else {
+    native_->surface.Release();
+  }
+  Invalidate();
+}
+
+void Form::SetBackColor(Color color) {
+  design_.backColor = color;
+  if (loaded_) Cls();
+}
+
+// The surface follows the client size; what was drawn on it stays where it fits.
+void FormEvents::ResizeSurface(Form& form) {
+  if (!form.autoRedraw_ || form.native_ == nullptr) return;
+  Form::Native& native = *form.native_;
+  const SIZE size = ClientSize(native.window);
+  if (native.surface && native.surface.Width() == size.cx && native.surface.Height() == size.cy) {
+    return;
+  }
+  win32::MemoryBitmap resized = win32::MemoryBitmap::Dib32(size.cx, size.cy);
+  win32::FillWithColor(resized.dc(), size.cx, size.cy, form.design_.backColor);
+  if (native.surface) {
+    ::BitBlt(resized.dc(), 0, 0, std::min<int>(size.cx, native.surface.Width()),
+             std::min<int>(size.cy, native.surface.Height()), native.surface.dc(), 0, 0, SRCCOPY);
+  }
+  native.surface = std::move(resized);
+}
+
+DeviceContext Form::hdc() {
+  Load();
+  if (autoRedraw_) return win32::ToHandle<DeviceContext>(native_->surface.dc());
+  return win32::ToHandle<DeviceContext>(::GetDC(native_->window));  // the class DC: the window's
+}
+
+void Form::Cls() {
+  HDC dc = win32::ToHdc(hdc());
+  const SIZE size = ClientSize(native_->window);
+  win32::FillWithColor(dc, size.cx, size.cy, design_.backColor);
+  Invalidate();
+}
+
+void Form::PaintPicture(const Picture& picture, double x, double y) {
+  HDC dc = win32::ToHdc(hdc());
+  const Picture::Native* source = picture.GetNative();
+  if (source == nullptr) return;
+  ::BitBlt(dc, Screen::TwipsToPixelsX(x), Screen::TwipsToPixelsY(y), source->bitmap.Width(),
+           source->bitmap.Height(), source->bitmap.dc(), 0, 0, SRCCOPY);
+  Invalidate();
+}
+
+// The frame is composed once for every change made before the posted check runs:
+// in a tick, when the region canvas services events at the end of its drawing.
+void Form::Invalidate() {
+  if (native_ == nullptr || native_->checkPending) return;
+  native_->checkPending = true;
+  ::PostMessageW(native_->window, kComposeMessage, 0, 0);
+}
+
+// Composes the surface (or the background colour) and the windowless controls
+// over it, and asks for a repaint only when that frame differs from the one shown.
+void FormEvents::ComposeAndCompare(Form& form) {
+  Form::Native& native = *form.native_;
+  native.checkPending = false;
+  const SIZE size = ClientSize(native.window);
+  if (native.next.Width() != size.cx || native.next.Height() != size.cy) {
+    native.next = win32::MemoryBitmap::Dib32(size.cx, size.cy);
+  }
+  HDC dc = native.next.dc();
+  win32::FillWithColor(dc, size.cx, size.cy, form.design_.backColor);
+  if (form.autoRedraw_ && native.surface) {
+    ::BitBlt(dc, 0, 0, native.surface.Width(), native.surface.Height(), native.surface.dc(), 0,
+             0, SRCCOPY);
+  }
+  const DeviceContext target = win32::ToHandle<DeviceContext>(dc);
+  for (Control* control : form.controls_) control->Paint(target);
+  if (native.next.SamePixels(native.shown)) return;
+  std::swap(native.next, native.shown);
+  ::InvalidateRect(native.window, nullptr, FALSE);
+}
+
+void FormEvents::Paint(Form& form) {
+  Form::Native& native = *form.native_;
+  PAINTSTRUCT paint;
+  HDC windowDc = ::BeginPaint(native.window, &paint);
+  if (!native.shown) ComposeAndCompare(form);
+  if (native.shown) {
+    ::BitBlt(windowDc, 0, 0, native.shown.Width(), native.shown.Height(), native.shown.dc(), 0,
+             0, SRCCOPY);
+  }
+  ::EndPaint(native.window, &paint);
+}
+
+}  // namespace platform

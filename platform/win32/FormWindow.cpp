@@ -1,0 +1,200 @@
+// A form's window on Windows: creating it at its design geometry, showing it
+// (also modally), its position and size in twips, and destroying it.
+#include <vector>
+
+#include "platform/App.h"
+#include "platform/Form.h"
+#include "platform/Screen.h"
+#include "platform/win32/FormNative.h"
+
+namespace platform {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TovrelForm";
+
+int g_modalLoops = 0;  // ShowModal loops running, one inside the other
+
+DWORD StyleOf(const FormDesign& design) {
+  switch (design.border) {
+    case BorderStyle::FixedDialog:
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
+    case BorderStyle::None:
+    default:
+      return WS_POPUP | WS_CLIPCHILDREN;
+  }
+}
+
+DWORD ExStyleOf(const FormDesign& design) {
+  DWORD exStyle = design.showInTaskbar ? WS_EX_APPWINDOW : 0;
+  if (design.border == BorderStyle::FixedDialog) exStyle |= WS_EX_DLGMODALFRAME;
+  // A borderless form without a taskbar button is a tool window; a framed one gets
+  // the hidden application window as its owner instead, which keeps its caption.
+  if (!design.showInTaskbar && design.border == BorderStyle::None) exStyle |= WS_EX_TOOLWINDOW;
+  return exStyle;
+}
+
+void RegisterWindowClass() {
+  static const ATOM registered = [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_OWNDC | CS_DBLCLKS;
+    windowClass.lpfnWndProc = &FormEvents::WindowProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kWindowClass;
+    return ::RegisterClassExW(&windowClass);
+  }();
+  (void)registered;
+}
+
+RECT WindowRect(HWND window) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  return rect;
+}
+
+// Moves or sizes the window of a loaded form without activating it.
+void PlaceWindow(HWND window, int x, int y, int width, int height, UINT flags) {
+  ::SetWindowPos(window, nullptr, x, y, width, height, flags | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void Form::NativeDeleter::operator()(Native* native) const { delete native; }
+
+void Form::CreateWindowNow() {
+  RegisterWindowClass();
+  native_.reset(new Native);
+  const DWORD style = StyleOf(design_);
+  const DWORD exStyle = ExStyleOf(design_);
+  RECT frame{0, 0, Screen::TwipsToPixelsX(design_.clientWidth),
+             Screen::TwipsToPixelsY(design_.clientHeight)};
+  ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  int x = Screen::TwipsToPixelsX(design_.left);
+  int y = Screen::TwipsToPixelsY(design_.top);
+  if (design_.centerOnScreen) {
+    x = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  }
+  HWND owner = design_.border == BorderStyle::None ? nullptr : win32::ToHwnd(App::OwnerWindow());
+  // The window procedure keeps `this` from WM_NCCREATE on and sets native_->window.
+  HWND hwnd = ::CreateWindowExW(exStyle, kWindowClass, design_.caption.c_str(), style, x, y,
+                                width, height, owner, nullptr, ::GetModuleHandleW(nullptr),
+                                this);
+  native_->window = hwnd;
+  if (design_.icon != IconHandle{}) {
+    const auto icon = reinterpret_cast<LPARAM>(win32::ToHicon(design_.icon));
+    ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, icon);
+    ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, icon);
+  }
+}
+
+void Form::DestroyWindowNow() {
+  HWND hwnd = native_->window;
+  ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  ::DestroyWindow(hwnd);
+}
+
+void Form::LastFormUnloaded() { ::PostQuitMessage(0); }
+
+WindowHandle Form::WindowIfLoaded() const {
+  return native_ ? win32::ToHandle<WindowHandle>(native_->window) : WindowHandle{};
+}
+
+WindowHandle Form::hwnd() {
+  Load();
+  return WindowIfLoaded();
+}
+
+void Form::Show() {
+  Load();
+  if (!loaded_) return;
+  ::ShowWindow(native_->window, SW_SHOW);
+  ::UpdateWindow(native_->window);
+}
+
+void Form::ShowModal() {
+  // Windows gives the input to no window of ours when the modal form goes away, so
+  // it goes back to the window that had it before the form loaded.
+  HWND previousForeground = ::GetForegroundWindow();
+  Load();
+  if (!loaded_) return;
+  std::vector<HWND> disabled;
+  for (Form* form : LoadedForms()) {
+    if (form == this || form->native_ == nullptr) continue;
+    HWND other = form->native_->window;
+    if (::IsWindowEnabled(other)) {
+      ::EnableWindow(other, FALSE);
+      disabled.push_back(other);
+    }
+  }
+  Show();
+  HWND own = native_->window;
+  ::SetForegroundWindow(own);
+  ++g_modalLoops;
+  MSG message;
+  while (loaded_) {
+    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (!::IsDialogMessageW(own, &message)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+  --g_modalLoops;
+  for (HWND other : disabled) {
+    if (::IsWindow(other)) ::EnableWindow(other, TRUE);
+  }
+  if (::IsWindow(previousForeground)) ::SetForegroundWindow(previousForeground);
+}
+
+bool ModalFormOpen() { return g_modalLoops > 0; }
+
+double Form::Left() const {
+  return loaded_ ? WindowRect(native_->window).left * Screen::TwipsPerPixelX() : design_.left;
+}
+double Form::Top() const {
+  return loaded_ ? WindowRect(native_->window).top * Screen::TwipsPerPixelY() : design_.top;
+}
+double Form::Width() const {
+  if (!loaded_) return design_.clientWidth;
+  const RECT rect = WindowRect(native_->window);
+  return (rect.right - rect.left) * Screen::TwipsPerPixelX();
+}
+double Form::Height() const {
+  if (!loaded_) return design_.clientHeight;
+  const RECT rect = WindowRect(native_->window);
+  return (rect.bottom - rect.top) * Screen::TwipsPerPixelY();
+}
+
+void Form::SetLeft(double twips) {
+  Load();
+  const RECT rect = WindowRect(native_->window);
+  PlaceWindow(native_->window, Screen::TwipsToPixelsX(twips), rect.top, 0, 0, SWP_NOSIZE);
+}
+void Form::SetTop(double twips) {
+  Load();
+  const RECT rect = WindowRect(native_->window);
+  PlaceWindow(native_->window, rect.left, Screen::TwipsToPixelsY(twips), 0, 0, SWP_NOSIZE);
+}
+void Form::SetWidth(double twips) {
+  Load();
+  const RECT rect = WindowRect(native_->window);
+  PlaceWindow(native_->window, 0, 0, Screen::TwipsToPixelsX(twips), rect.bottom - rect.top,
+              SWP_NOMOVE);
+  FormEvents::ResizeSurface(*this);
+}
+void Form::SetHeight(double twips) {
+  Load();
+  const RECT rect = WindowRect(native_->window);
+  PlaceWindow(native_->window, 0, 0, rect.right - rect.left, Screen::TwipsToPixelsY(twips),
+              SWP_NOMOVE);
+  FormEvents::ResizeSurface(*this);
+}
+
+}  // namespace platform

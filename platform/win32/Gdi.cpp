@@ -1,0 +1,46 @@
+#include "platform/Gdi.h"
+
+#include "platform/win32/Native.h"
+
+namespace platform::gdi {
+
+using win32::ToHandle;
+using win32::ToHdc;
+using win32::ToHrgn;
+
+RegionHandle ExtCreateRegion(const void* regionData, std::uint32_t byteCount) {
+  const XFORM identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+  return ToHandle<RegionHandle>(
+      ::ExtCreateRegion(&identity, byteCount, static_cast<const RGNDATA*>(regionData)));
+}
+
+int OffsetRgn(RegionHandle region, int dx, int dy) { return ::OffsetRgn(ToHrgn(region), dx, dy); }
+
+int CombineRgn(RegionHandle destination, RegionHandle source1, RegionHandle source2,
+               CombineMode mode) {
+  return ::CombineRgn(ToHrgn(destination), ToHrgn(source1), ToHrgn(source2),
+                      static_cast<int>(mode));
+}
+
+bool DeleteObject(RegionHandle region) { return ::DeleteObject(ToHrgn(region)) != 0; }
+bool DeleteObject(BrushHandle brush) { return ::DeleteObject(win32::ToHbrush(brush)) != 0; }
+
+int SelectClipRgn(DeviceContext dc, RegionHandle region) {
+  return ::SelectClipRgn(ToHdc(dc), ToHrgn(region));
+}
+
+BrushHandle CreateBrushIndirect(const LogBrush& brush) {
+  const LOGBRUSH native{static_cast<UINT>(brush.style), brush.color,
+                        static_cast<ULONG_PTR>(brush.hatch)};
+  return ToHandle<BrushHandle>(::CreateBrushIndirect(&native));
+}
+
+BrushHandle SelectObject(DeviceContext dc, BrushHandle brush) {
+  return ToHandle<BrushHandle>(::SelectObject(ToHdc(dc), win32::ToHbrush(brush)));
+}
+
+bool FillRgn(DeviceContext dc, RegionHandle region, BrushHandle brush) {
+  return ::FillRgn(ToHdc(dc), ToHrgn(region), win32::ToHbrush(brush)) != 0;
+}
+
+}  // namespace platform::gdi

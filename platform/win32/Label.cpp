@@ -1,0 +1,63 @@
+#include "platform/Label.h"
+
+#include <cmath>
+
+#include "platform/win32/Scoped.h"
+
+namespace platform {
+namespace {
+// Restores a device context's text mode and colour at the end of the scope.
+class ScopedTextStyle {
+ public:
+  ScopedTextStyle(HDC dc, COLORREF color)
+      : dc_(dc), mode_(::SetBkMode(dc, TRANSPARENT)), color_(::SetTextColor(dc, color)) {}
+  ~ScopedTextStyle() {
+    ::SetTextColor(dc_, color_);
+    ::SetBkMode(dc_, mode_);
+  }
+  ScopedTextStyle(const ScopedTextStyle&) = delete;
+  ScopedTextStyle& operator=(const ScopedTextStyle&) = delete;
+
+ private:
+  HDC dc_;
+  int mode_;
+  COLORREF color_;
+};
+}  // namespace
+
+struct Label::Native {
+  win32::ScopedGdiObj<HFONT> font;
+};
+void Label::NativeDeleter::operator()(Native* native) const { delete native; }
+
+void Label::Create() {
+  int pixelsPerInch = 96;
+  {
+    win32::ScopedGetDC screen(nullptr);
+    pixelsPerInch = ::GetDeviceCaps(screen.get(), LOGPIXELSY);
+  }
+  const int height = -static_cast<int>(std::lround(design_.font.points * pixelsPerInch / 72.0));
+  native_.reset(new Native{win32::ScopedGdiObj<HFONT>(::CreateFontW(
+      height, 0, 0, 0, design_.font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+      static_cast<BYTE>(design_.font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, design_.font.name.c_str()))});
+}
+
+void Label::Destroy() { native_.reset(); }
+
+void Label::Paint(DeviceContext dc) {
+  if (native_ == nullptr) return;
+  HDC target = win32::ToHdc(dc);
+  const LabelBox pixels = BoxInPixels();
+  const RECT box{pixels.left, pixels.top, pixels.right, pixels.bottom};
+  if (!design_.transparent) {
+    win32::ScopedGdiObj<HBRUSH> brush(::CreateSolidBrush(design_.backColor));
+    ::FillRect(target, &box, brush.get());
+  }
+  win32::ScopedSelectObject font(target, native_->font.get());
+  ScopedTextStyle style(target, design_.foreColor);
+  ::ExtTextOutW(target, box.left, box.top, ETO_CLIPPED, &box, design_.caption.c_str(),
+                static_cast<UINT>(design_.caption.size()), nullptr);
+}
+
+}  // namespace platform
