@@ -11,10 +11,20 @@ namespace platform::App {
 // entry point before the event loop runs.
 void StartUp();
 
-// The executable's folder, without a trailing backslash except for a drive's root
+// The executable's folder, without a trailing separator except for a drive's root
 // ("C:\"), and its file name without the extension.
 std::wstring Path();
 std::wstring EXEName();
+
+// What separates the folders of a path: a backslash on Windows, a slash on Linux.
+extern const wchar_t kPathSeparator;
+
+// Where the settings file lives and its name without ".ini": on Windows the
+// executable's folder and name (Path and EXEName); on Linux the folder "tovrel" of
+// the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config) and "Tovrel".
+// The folder may not exist yet; writing the file makes it.
+std::wstring SettingsFolder();
+std::wstring SettingsName();
 
 // The title of message boxes and of the program.
 std::wstring Title();

@@ -173,7 +173,9 @@ void ApplyRGNCanvas(platform::Form& canvas) {
 
 std::wstring SettingsFilePath(const std::wstring& folder, const std::wstring& baseName) {
   std::wstring path = folder;
-  if (path.empty() || path.back() != L'\\') path += L'\\';
+  if (path.empty() || path.back() != platform::App::kPathSeparator) {
+    path += platform::App::kPathSeparator;
+  }
   return path + baseName + L".ini";
 }
 
@@ -195,7 +197,7 @@ bool WriteIniFile(const std::wstring& path, const std::wstring& section,
 }
 
 std::wstring SettingsFile() {
-  return SettingsFilePath(platform::App::Path(), platform::App::EXEName());
+  return SettingsFilePath(platform::App::SettingsFolder(), platform::App::SettingsName());
 }
 
 std::wstring ReadIniValue(const std::wstring& section, const std::wstring& key) {

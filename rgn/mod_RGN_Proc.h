@@ -50,7 +50,8 @@ std::int32_t TwipToPixelY(double twips);
 
 // --- Settings file ----------------------------------------------------------------
 
-// <folder>\<base name>.ini, with no second backslash after a folder ending in one.
+// <folder><separator><base name>.ini, with no second separator after a folder
+// ending in one.
 std::wstring SettingsFilePath(const std::wstring& folder, const std::wstring& baseName);
 
 // The value of key in section of the ini file at path: at most 510 characters,
@@ -62,8 +63,8 @@ std::wstring ReadIniFile(const std::wstring& path, const std::wstring& section,
 bool WriteIniFile(const std::wstring& path, const std::wstring& section,
                   const std::wstring& key, const std::wstring& value);
 
-// The settings file beside the executable: its folder, a backslash, the
-// executable's base name and ".ini".
+// The settings file: on Windows beside the executable, named after it; on Linux
+// Tovrel.ini in the user's configuration folder (platform::App::SettingsFolder).
 std::wstring SettingsFile();
 
 // The same for the settings file beside the executable, whose path is built afresh

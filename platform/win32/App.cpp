@@ -52,6 +52,11 @@ std::wstring EXEName() {
   return file;
 }
 
+const wchar_t kPathSeparator = L'\\';
+
+std::wstring SettingsFolder() { return Path(); }
+std::wstring SettingsName() { return EXEName(); }
+
 std::wstring Title() { return L"Tovrel"; }
 
 void DoEvents() {
