@@ -6,7 +6,7 @@
 # Sourcing this file instead defines package_deb with the same arguments.
 #
 # The package is reproducible: every date in it comes from SOURCE_DATE_EPOCH,
-# which defaults to the time of the last commit.
+# which defaults to the time of the last commit (see commit_time).
 
 TOVREL_ROOT=${TOVREL_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 TOVREL_PACKAGING="$TOVREL_ROOT/packaging"
@@ -50,8 +50,12 @@ project_version() {
   sed -n 's/^project(Tovrel VERSION \([0-9.]*\).*/\1/p' "$TOVREL_ROOT/CMakeLists.txt"
 }
 
+# The time of the last commit; outside a git checkout (a source tarball), the
+# newest of the files the package is made from.
 commit_time() {
-  git -C "$TOVREL_ROOT" log -1 --format=%ct 2>/dev/null || date +%s
+  git -C "$TOVREL_ROOT" log -1 --format=%ct 2>/dev/null ||
+    stat -c %Y "$TOVREL_ROOT/CMakeLists.txt" "$TOVREL_PACKAGING"/* "$TOVREL_ROOT/docs/release"/* \
+               "$TOVREL_ROOT/menu/Tovrel.ico" | sort -n | tail -n 1
 }
 
 maintainer() {
