@@ -6,7 +6,7 @@
 # Sourcing this file instead defines package_deb with the same arguments.
 #
 # The package is reproducible: every date in it comes from SOURCE_DATE_EPOCH,
-# which defaults to the time of the last commit (see commit_time).
+# which defaults to the time of the last commit (see deb_commit_time).
 
 TOVREL_ROOT=${TOVREL_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 TOVREL_PACKAGING="$TOVREL_ROOT/packaging"
@@ -17,9 +17,10 @@ package_deb() (
   local binary=$1 out_dir=$2
   [ -f "$binary" ] || { echo "package_deb: no such file: $binary" >&2; return 1; }
   umask 022
-  export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(commit_time)}
+  export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(deb_commit_time)}
   local version
-  version=$(project_version)
+  version=$(deb_project_version)
+  [ -n "$version" ] || { echo "package_deb: no project(Tovrel VERSION ...) in CMakeLists.txt" >&2; return 1; }
 
   local work
   work=$(mktemp -d)
@@ -29,12 +30,12 @@ package_deb() (
   local root="$work/debian/tovrel"
   mkdir -p "$root"
   cp "$TOVREL_PACKAGING/control" "$work/debian/control"
-  write_changelog "$version" >"$work/debian/changelog"
+  deb_write_changelog "$version" >"$work/debian/changelog"
 
-  stage_files "$binary" "$root" "$version" "$work/debian/changelog"
+  deb_stage_files "$binary" "$root" "$version" "$work/debian/changelog"
   # DEBIAN/ first: dpkg-shlibdeps finds the package's root by it.
-  write_md5sums "$root"
-  write_control "$work" "$version"
+  deb_write_md5sums "$root"
+  deb_write_control "$work" "$version"
   find "$root" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
 
   local arch
@@ -46,32 +47,32 @@ package_deb() (
   echo "$deb"
 )
 
-project_version() {
+deb_project_version() {
   sed -n 's/^project(Tovrel VERSION \([0-9.]*\).*/\1/p' "$TOVREL_ROOT/CMakeLists.txt"
 }
 
 # The time of the last commit; outside a git checkout (a source tarball), the
 # newest of the files the package is made from.
-commit_time() {
+deb_commit_time() {
   git -C "$TOVREL_ROOT" log -1 --format=%ct 2>/dev/null ||
     stat -c %Y "$TOVREL_ROOT/CMakeLists.txt" "$TOVREL_PACKAGING"/* "$TOVREL_ROOT/docs/release"/* \
                "$TOVREL_ROOT/menu/Tovrel.ico" | sort -n | tail -n 1
 }
 
-maintainer() {
+deb_maintainer() {
   sed -n 's/^Maintainer: //p' "$TOVREL_PACKAGING/control"
 }
 
 # One entry for the version being packaged: the version lives in CMakeLists.txt
 # alone, and this package has no history of its own before it.
-write_changelog() {
+deb_write_changelog() {
   local version=$1
   printf 'tovrel (%s) unstable; urgency=medium\n\n' "$version"
   printf '  * Tovrel %s, the native Linux build on GTK 3.\n\n' "$version"
-  printf ' -- %s  %s\n' "$(maintainer)" "$(LC_ALL=C date -u -R -d "@$SOURCE_DATE_EPOCH")"
+  printf ' -- %s  %s\n' "$(deb_maintainer)" "$(LC_ALL=C date -u -R -d "@$SOURCE_DATE_EPOCH")"
 }
 
-stage_files() {
+deb_stage_files() {
   local binary=$1 root=$2 version=$3 changelog=$4
   local doc="$root/usr/share/doc/tovrel"
   install -d "$root/usr/games" "$root/usr/share/applications" "$root/usr/share/man/man6" "$doc"
@@ -80,7 +81,7 @@ stage_files() {
         -o "$root/usr/games/tovrel" "$binary"
   chmod 755 "$root/usr/games/tovrel"
   install -m 644 "$TOVREL_PACKAGING/tovrel.desktop" "$root/usr/share/applications/"
-  stage_icons "$root/usr/share/icons/hicolor"
+  deb_stage_icons "$root/usr/share/icons/hicolor"
   sed -e "s/@VERSION@/$version/g" \
       -e "s/@DATE@/$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%d)/g" \
       "$TOVREL_PACKAGING/tovrel.6" | gzip -9n >"$root/usr/share/man/man6/tovrel.6.gz"
@@ -99,7 +100,7 @@ stage_files() {
 # pixel for pixel; any other is made from its largest picture by area averaging
 # (enlarged by pixel repetition to a common multiple, then averaged down), which
 # keeps the art's colours and edges where a resampling filter would blur them.
-stage_icons() {
+deb_stage_icons() {
   local theme=$1 ico="$TOVREL_ROOT/menu/Tovrel.ico"
   local frames
   frames=$(identify -format '%p %w\n' "$ico")
@@ -116,7 +117,7 @@ stage_icons() {
       steps=("$ico[$exact]")
     else
       local from=${largest#* } common
-      common=$(( from * size / $(gcd "$from" "$size") ))
+      common=$(( from * size / $(deb_gcd "$from" "$size") ))
       steps=("$ico[${largest%% *}]" -sample "${common}x${common}" -scale "${size}x${size}")
     fi
     convert "${steps[@]}" -strip -define png:exclude-chunks=date,time "$dir/tovrel.png"
@@ -124,7 +125,7 @@ stage_icons() {
   done
 }
 
-gcd() {
+deb_gcd() {
   local a=$1 b=$2
   while [ "$b" -ne 0 ]; do set -- "$b" $((a % b)); a=$1; b=$2; done
   echo "$a"
@@ -132,7 +133,7 @@ gcd() {
 
 # DEBIAN/control from packaging/control: Depends from the libraries the binary
 # links, Installed-Size and Architecture from dpkg-gencontrol.
-write_control() {
+deb_write_control() {
   local work=$1 version=$2
   (
     cd "$work"
@@ -141,7 +142,7 @@ write_control() {
   )
 }
 
-write_md5sums() {
+deb_write_md5sums() {
   local root=$1
   install -d "$root/DEBIAN"
   (cd "$root" && find . -path ./DEBIAN -prune -o -type f -printf '%P\n' | LC_ALL=C sort |
