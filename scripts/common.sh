@@ -14,6 +14,7 @@ install_packages() {
   local wanted=(cmake make g++-mingw-w64-x86-64-posix wine64 xvfb xdotool x11-utils
                 imagemagick fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation locales
                 googletest zip)
+  wanted+=(dpkg-dev lintian desktop-file-utils)  # the Debian package and its checks
   local missing=()
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,58 @@
+# Helpers for the shell tests of the Debian package. Sourced, not run.
+
+set -euo pipefail
+
+TOVREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+FAILURES=0
+
+# Reports a failed check and lets the test go on, so that one run shows every
+# fault; finish_test turns them into the exit status.
+fail() {
+  echo "FAIL: $*" >&2
+  FAILURES=$((FAILURES + 1))
+}
+
+finish_test() {
+  if [ "$FAILURES" -gt 0 ]; then
+    echo "$FAILURES check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+}
+
+# A fresh temporary folder in TEST_DIR, removed when the test ends.
+make_test_dir() {
+  TEST_DIR=$(mktemp -d)
+  trap cleanup_test EXIT
+}
+
+cleanup_test() {
+  if [ -n "${GAME_PID:-}" ]; then kill "$GAME_PID" 2>/dev/null || true; fi
+  if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$TEST_DIR"
+}
+
+# Starts Xvfb on a display number it picks itself (-displayfd), so that tests
+# running side by side never share or race for one; exports DISPLAY.
+start_fresh_display() {
+  local number_file="$TEST_DIR/display"
+  : >"$number_file"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local _
+  for _ in $(seq 100); do
+    if [ -s "$number_file" ]; then
+      export DISPLAY=":$(tr -d '\n' <"$number_file")"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+# The version the package must carry: the one CMake builds.
+expected_version() {
+  grep -oP '^project\(Tovrel VERSION \K[0-9]+(\.[0-9]+)*' "$TOVREL_ROOT/CMakeLists.txt"
+}
