@@ -107,3 +107,33 @@ TEST_F(Mouse, StartLabelStartsTheGameOnceAndNeverChoosesAHand) {
   EXPECT_EQ(game_->PlayMode, L"move");
   EXPECT_EQ(game_->ChosenHand, 0);
 }
+
+// A press of another button over the label goes to no handler: no menu opens there,
+// while the same press on a hand button opens it. Real messages, in every mode.
+TEST_F(Mouse, OtherButtonsOverTheLabelReachNoHandler) {
+  const struct {
+    UINT message;
+    int x, y;
+    bool menu;
+  } cases[] = {
+      {WM_RBUTTONDOWN, 10, 8, false},   // over "Click!" / the score
+      {WM_RBUTTONDOWN, 4, 4, false},    // the label's top-left pixel
+      {WM_MBUTTONDOWN, 10, 8, false},
+      {WM_RBUTTONDOWN, 20, 20, true},   // the scissors button
+      {WM_RBUTTONDOWN, 2, 2, true},     // the score panel outside the label
+  };
+  for (const wchar_t* mode : {L"wt", L"", L"add", L"move"}) {
+    for (const auto& c : cases) {
+      game_->PlayMode = mode;
+      game_->ChosenHand = 2;
+      g_menuSeen = false;
+      const UINT_PTR closer = ::SetTimer(nullptr, 0, 200, &CloseMenu);
+      Press(c.message, 0, c.x, c.y);
+      if (!g_menuSeen) ::KillTimer(nullptr, closer);
+      EXPECT_EQ(g_menuSeen, c.menu) << "mode '" << platform::ToUtf8(mode) << "' at " << c.x << ","
+                                    << c.y;
+      EXPECT_EQ(game_->PlayMode, mode);
+      EXPECT_EQ(game_->ChosenHand, 2);
+    }
+  }
+}
