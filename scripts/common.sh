@@ -12,8 +12,8 @@ as_root() {
 # Installs whatever the build and the tests need and is not there yet.
 install_packages() {
   local wanted=(cmake make g++-mingw-w64-x86-64-posix wine64 xvfb xdotool x11-utils
-                imagemagick fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation locales
-                googletest zip)
+                imagemagick fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation fonts-wine
+                locales googletest zip)
   wanted+=(dpkg-dev lintian desktop-file-utils)  # the Debian package and its checks
   local missing=()
   for p in "${wanted[@]}"; do
@@ -76,6 +76,13 @@ use_wine_prefix() {
     "$WINESERVER" -w
     touch "$WINEPREFIX/.tovrel-ready"
   fi
+  # Wine draws the marks on the caption buttons (the close button's X among them) as
+  # letters of its Marlett font. Debian's Wine looks for its own fonts in
+  # "<data folder>\../fonts", a path it cannot open, so it never reads
+  # /usr/share/wine/fonts, and the close button shows a plain "r". The prefix's Fonts
+  # folder it does read; checked on every run, so existing prefixes get the font too.
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -f "$fonts/marlett.ttf" ] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
   "$WINESERVER" -p 2>/dev/null || true
   # Wine starts its services (and the desktop process) with the first program it
   # runs, and they inherit that program's output. Start them here with no output,
