@@ -115,15 +115,19 @@ void Form1::InsertChosenHand() {
   PlayMode = PlayModes::Running;
 }
 
-// An enemy hand reached cell 1: the game is over. A new best score is stored.
-// The file is read again first: another copy of the game, or a file that could not
-// be read at start-up, may hold a better score by now, which must not be lowered.
+// An enemy hand reached cell 1: the game is over. A new best score is stored and
+// announced. The file is read again first: another copy of the game, or a file that
+// could not be read at start-up, may hold as good a score by now, which must not be
+// lowered; then there is nothing to store and nothing to announce. The score is
+// written before its message box opens, so that no other copy can store a better
+// one in between while the box waits for the player.
 void Form1::LoseGame() {
   platform::MsgBox(L"負け！");
-  if (Score > HighScore) {
+  if (Score > HighScore && Score > StoredHighScore()) {
     const std::wstring score = platform::ToText(Score);
+    const bool stored = WriteIniValue(L"DATA", L"HIGHSCORE", score);
     platform::MsgBox(L"ハイスコア登録！（" + score + L"）");
-    if (Score > StoredHighScore() && !WriteIniValue(L"DATA", L"HIGHSCORE", score)) {
+    if (!stored) {
       platform::MsgBox(L"ハイスコアを保存できませんでした。\n保存先: " + SettingsFile(),
                        platform::MsgBoxIcon::Exclamation);
     }

@@ -5,6 +5,7 @@
 
 #include "game/Form1.h"
 #include "game/Module1.h"
+#include "platform/Script.h"
 #include "platform/Win32.h"
 #include "tests/GameFixture.h"
 
@@ -96,7 +97,9 @@ TEST_F(Tick, ChosenHandIsQueuedAtCellOneWhenThereIsRoom) {
     game_->GameTick();
     EXPECT_EQ(game_->PlayMode, L"") << c.what;
     EXPECT_EQ(PlayerRow[1], c.inserted ? 2 : c.playerAtCell1) << c.what;
-    if (c.inserted) EXPECT_EQ(game_->PendingHand, 2) << c.what;
+    if (c.inserted) {
+      EXPECT_EQ(game_->PendingHand, 2) << c.what;
+    }
     if (c.playerAtCell1 != 0) {
       EXPECT_EQ(PlayerRow[2], c.playerAtCell1) << "pushed onto the enemy's cell";
       EXPECT_EQ(EnemyRow[2], c.enemyAtCell2);
@@ -245,53 +248,54 @@ TEST_F(Tick, WinningLevelThirteenDealsAFullRowThatLosesAtOnce) {
 }
 
 TEST_F(Tick, LossShowsItsMessagesStoresANewBestAndEnds) {
+  // "meanwhile": what another copy of the game stored after this one had started.
   const struct {
-    const char* stored;
+    const char* storedAtStart;  // nullptr: no file
+    const char* storedMeanwhile;
     std::int32_t score;
     std::vector<std::wstring> messages;
     const char* fileAfter;  // nullptr: no file
   } cases[] = {
-      {nullptr, 0, {L"負け！"}, nullptr},
-      {nullptr, 50, {L"負け！", L"ハイスコア登録！（50）"}, "50"},
-      {"100", 100, {L"負け！"}, "100"},
-      {"100", 1230, {L"負け！", L"ハイスコア登録！（1230）"}, "1230"},
+      {nullptr, nullptr, 0, {L"負け！"}, nullptr},
+      {nullptr, nullptr, 50, {L"負け！", L"ハイスコア登録！（50）"}, "50"},
+      {"100", nullptr, 100, {L"負け！"}, "100"},
+      {"100", nullptr, 1230, {L"負け！", L"ハイスコア登録！（1230）"}, "1230"},
+      {nullptr, "400", 50, {L"負け！"}, "400"},
+      {nullptr, "400", 400, {L"負け！"}, "400"},
+      {"100", "400", 300, {L"負け！"}, "400"},
+      {nullptr, "400", 500, {L"負け！", L"ハイスコア登録！（500）"}, "500"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(SettingsFile());
-    Form1& game = StartGame(c.stored);
+    Form1& game = StartGame(c.storedAtStart);
     game.Timer1.SetEnabled(false);
-    script_.messages.clear();
-    game.PlayMode = L"";
+    if (c.storedMeanwhile != nullptr) {
+      testing_support::WriteFileBytes(
+          SettingsFile(), std::string("[DATA]\r\nHIGHSCORE=") + c.storedMeanwhile + "\r\n");
+    }
+    // What the file holds while each box is open: a registration is announced only
+    // once it has happened.
+    std::vector<std::wstring> messages;
+    std::vector<std::string> filesDuringBoxes;
+    platform::script::SetMessageBoxes([&](const std::wstring& text) {
+      messages.push_back(text);
+      filesDuringBoxes.push_back(ReadFileBytes(SettingsFile()));
+    });
+    game.PlayMode = PlayModes::Running;
     game.Score = c.score;
-    EnemyRow[1] = 2;
+    EnemyRow[1] = Module1::kScissors;
     EXPECT_THROW(game.GameTick(), ProgramEnded) << c.score;
-    EXPECT_EQ(script_.messages, c.messages) << c.score;
+    EXPECT_EQ(messages, c.messages) << c.score;
     if (c.fileAfter == nullptr) {
       EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << c.score;
-    } else {
-      EXPECT_NE(ReadFileBytes(SettingsFile()).find(std::string("HIGHSCORE=") + c.fileAfter),
-                std::string::npos)
-          << c.score;
+      continue;
     }
-  }
-}
-
-TEST_F(Tick, BestStoredMeanwhileIsNeverLowered) {
-  // Another copy of the game stored 400 after this one started with no file.
-  const struct {
-    std::int32_t score;
-    const char* fileAfter;
-  } cases[] = {{50, "HIGHSCORE=400"}, {500, "HIGHSCORE=500"}};
-  for (const auto& c : cases) {
-    Form1& game = StartGame();
-    game.Timer1.SetEnabled(false);
-    testing_support::WriteFileBytes(SettingsFile(), "[DATA]\r\nHIGHSCORE=400\r\n");
-    script_.messages.clear();
-    game.Score = c.score;
-    EnemyRow[1] = 2;
-    EXPECT_THROW(game.GameTick(), ProgramEnded);
-    EXPECT_EQ(script_.messages.size(), 2u) << "the new best is announced either way";
-    EXPECT_NE(ReadFileBytes(SettingsFile()).find(c.fileAfter), std::string::npos) << c.score;
+    const std::string stored = std::string("HIGHSCORE=") + c.fileAfter;
+    EXPECT_NE(ReadFileBytes(SettingsFile()).find(stored), std::string::npos) << c.score;
+    if (messages.size() == 2) {
+      EXPECT_NE(filesDuringBoxes[1].find(stored), std::string::npos)
+          << c.score << ": announced before it was stored";
+    }
   }
 }
 
