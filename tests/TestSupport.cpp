@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/App.h"
 #include "platform/Script.h"
 
 namespace testing_support {
@@ -95,6 +96,33 @@ PixelSet WindowRegionPixels(platform::WindowHandle window) {
 
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {
   return ::GetPixel(reinterpret_cast<HDC>(dc), x, y);
+}
+
+void PumpMessagesFor(std::chrono::milliseconds duration) {
+  PumpMessagesUntil([] { return false; }, duration);
+}
+
+bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    platform::App::DoEvents();
+    ::Sleep(1);
+  }
+  return true;
+}
+
+void PostPress(platform::WindowHandle window, Button button, int x, int y) {
+  const struct {
+    UINT down, up;
+    WPARAM held;
+  } messages[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+                  {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON},
+                  {WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON}};
+  const auto& m = messages[static_cast<int>(button)];
+  HWND target = reinterpret_cast<HWND>(window);
+  ::PostMessageW(target, m.down, m.held, MAKELPARAM(x, y));
+  ::PostMessageW(target, m.up, 0, MAKELPARAM(x, y));
 }
 
 void PressKey(int virtualKey) {

@@ -1,6 +1,8 @@
 // Sequences of ticks with scripted keys, foreground window and random numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "game/Form1.h"
@@ -328,4 +330,60 @@ TEST_F(Tick, TimerStartsTheGameOnTheSpaceBarInTheForeground) {
   EXPECT_EQ(game_->Label1.Caption(), L"000000");
   EXPECT_EQ(game_->StepCounter, 1);
   EXPECT_TRUE(game_->Timer1.Enabled());
+}
+
+// The real Timer1, fired by real timer messages: while a box of a tick is open, the
+// box's own message loop runs (here: the scripted box pumps messages for several
+// timer intervals), and still no further tick runs and no second box opens.
+TEST_F(Tick, RealTimerRunsNoTickWhileABoxOfATickIsOpen) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* what;
+    bool lost;
+    std::vector<std::wstring> messages;
+  } cases[] = {
+      {"level won", false, {L"勝ち！", L"Level2"}},
+      {"lost with a new best", true, {L"負け！", L"ハイスコア登録！（50）"}},
+  };
+  for (const auto& c : cases) {
+    Form1& game = StartGame();
+    ClearRows();
+    if (c.lost) {
+      EnemyRow[1] = Module1::kScissors;
+      game.Score = 50;
+    }
+    std::vector<std::wstring> messages;
+    int open = 0, mostOpen = 0;
+    bool tickedWhileOpen = false;
+    platform::script::SetMessageBoxes([&](const std::wstring& text) {
+      messages.push_back(text);
+      mostOpen = std::max(mostOpen, ++open);
+      if (open == 1) {  // a box over a box is answered at once, or they would nest on
+        const std::int32_t steps = game.StepCounter;
+        testing_support::PumpMessagesFor(300ms);
+        if (game.StepCounter != steps) tickedWhileOpen = true;
+      }
+      --open;
+    });
+    game.PlayMode = PlayModes::Running;
+    game.Timer1.SetEnabled(true);
+    bool ended = false;
+    std::int32_t stepsAfterBoxes = -1;
+    try {
+      testing_support::PumpMessagesUntil([&] { return messages.size() >= c.messages.size(); },
+                                         5s);
+      stepsAfterBoxes = game.StepCounter;
+      testing_support::PumpMessagesFor(300ms);
+    } catch (const ProgramEnded&) {
+      ended = true;
+    }
+    EXPECT_EQ(messages, c.messages) << c.what;
+    EXPECT_EQ(mostOpen, 1) << c.what << ": a box opened while another was open";
+    EXPECT_FALSE(tickedWhileOpen) << c.what;
+    EXPECT_EQ(ended, c.lost) << c.what;
+    if (!c.lost) {
+      EXPECT_TRUE(game.Timer1.Enabled()) << c.what;
+      EXPECT_GT(game.StepCounter, stepsAfterBoxes) << c.what << ": the ticks go on after the boxes";
+    }
+  }
 }
