@@ -387,3 +387,95 @@ TEST_F(Tick, RealTimerRunsNoTickWhileABoxOfATickIsOpen) {
     }
   }
 }
+
+// Presses that wait in the window's queue when a tick begins are handled while the
+// tick draws the board, which services pending events; the rest of the tick then
+// acts on what they requested.
+TEST_F(Tick, PressesHandledWhileTheTickDrawsActOnTheRestOfTheTick) {
+  using testing_support::Button;
+  const struct Point {
+    int x, y;
+  } paperButton{40, 20}, enemyCell{16 * 27 + 5, 45};
+  const struct {
+    const char* what;
+    std::wstring_view modeBefore;
+    bool handOnRow;  // a player rock in cell 1
+    Point press;
+    std::wstring_view modeAfter;
+    float chosenHand;
+    bool keysRead;
+    float cell1AfterNextTick;
+  } cases[] = {
+      {"a chosen hand stands and keeps the keys unread", PlayModes::Running, true, paperButton,
+       PlayModes::Add, Module1::kPaper, false, Module1::kPaper},
+      {"a fired volley stands and keeps the keys unread", PlayModes::Running, true, enemyCell,
+       PlayModes::Move, 0, false, 0},
+      {"a chosen hand with no hand on the row is cancelled", PlayModes::Running, false,
+       paperButton, PlayModes::Running, Module1::kPaper, true, 0},
+      {"a volley fired with no hand on the row is cancelled", PlayModes::Running, false,
+       enemyCell, PlayModes::Running, 0, true, 0},
+      {"the insertion's drawing drops the press", PlayModes::Add, false, paperButton,
+       PlayModes::Running, Module1::kScissors, true, Module1::kScissors},
+      {"the insertion's drawing drops the volley", PlayModes::Add, true, enemyCell,
+       PlayModes::Running, Module1::kScissors, true, Module1::kScissors},
+  };
+  Foreground();
+  for (const auto& c : cases) {
+    ClearRows();
+    EnemyRow[27] = Module1::kPaper;
+    if (c.handOnRow) PlayerRow[1] = Module1::kRock;
+    game_->DrawBoard();
+    game_->PlayMode = c.modeBefore;
+    game_->ChosenHand = c.modeBefore == PlayModes::Add ? Module1::kScissors : 0;
+    game_->StepCounter = 0;
+    script_.keyQueries.clear();
+    testing_support::PostPress(game_->hwnd(), Button::Left, c.press.x, c.press.y);
+    game_->GameTick();
+    EXPECT_EQ(game_->PlayMode, c.modeAfter) << c.what;
+    EXPECT_EQ(game_->ChosenHand, c.chosenHand) << c.what;
+    EXPECT_EQ(!script_.keyQueries.empty(), c.keysRead) << c.what;
+    game_->GameTick();
+    EXPECT_EQ(PlayerRow[1], c.cell1AfterNextTick) << c.what << ", at the next tick";
+  }
+}
+
+// What each kind of tick does to the two tick counters and the key cooldown. Every
+// case starts with StepCounter 7, SpeedCounter 42 and KeyCooldown 3.
+TEST_F(Tick, CountersAndCooldownByKindOfTick) {
+  enum class Board { EnemyFarRight, VolleyBeatsTheLastEnemy, NoEnemyLeft };
+  const struct {
+    const char* what;
+    std::wstring_view mode;
+    Board board;
+    bool foreground;
+    std::int32_t stepCounter, speedCounter, keyCooldown, level;
+  } cases[] = {
+      {"idle tick", PlayModes::Running, Board::EnemyFarRight, true, 8, 43, 2, 1},
+      {"add tick", PlayModes::Add, Board::EnemyFarRight, true, 7, 42, 2, 1},
+      {"volley tick", PlayModes::Move, Board::EnemyFarRight, true, 7, 42, 2, 1},
+      {"level won by an idle tick", PlayModes::Running, Board::NoEnemyLeft, true, 8, 43, 2, 2},
+      {"level won by a volley", PlayModes::Move, Board::VolleyBeatsTheLastEnemy, true, 7, 42, 2,
+       2},
+      {"idle tick with another window in front", PlayModes::Running, Board::EnemyFarRight, false,
+       8, 43, 2, 1},
+  };
+  for (const auto& c : cases) {
+    ClearRows();
+    PlayerRow[3] = Module1::kRock;
+    if (c.board == Board::EnemyFarRight) EnemyRow[27] = Module1::kPaper;
+    if (c.board == Board::VolleyBeatsTheLastEnemy) EnemyRow[4] = Module1::kScissors;
+    game_->DrawBoard();
+    game_->Level = 1;
+    game_->PlayMode = c.mode;
+    game_->ChosenHand = Module1::kPaper;
+    game_->StepCounter = 7;
+    game_->SpeedCounter = 42;
+    game_->KeyCooldown = 3;
+    script_.foreground = c.foreground ? game_->hwnd() : 0;
+    game_->GameTick();
+    EXPECT_EQ(game_->Level, c.level) << c.what;
+    EXPECT_EQ(game_->StepCounter, c.stepCounter) << c.what;
+    EXPECT_EQ(game_->SpeedCounter, c.speedCounter) << c.what;
+    EXPECT_EQ(game_->KeyCooldown, c.keyCooldown) << c.what;
+  }
+}
