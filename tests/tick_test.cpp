@@ -479,3 +479,21 @@ TEST_F(Tick, CountersAndCooldownByKindOfTick) {
     EXPECT_EQ(game_->KeyCooldown, c.keyCooldown) << c.what;
   }
 }
+
+// The space bar's pressed-since bit is cleared by every read, as the keyboard does.
+// A press made while another window had the input is used up by the event that saw
+// it there, so it does not start the game once the strip comes to the front.
+TEST_F(Tick, SpacePressedBehindAnotherWindowDoesNotStartTheGameLater) {
+  bool pressedSince = true;
+  platform::script::SetKeyStates([&](int key) -> std::int16_t {
+    if (key != vk::Space || !pressedSince) return 0;
+    pressedSince = false;
+    return ScriptedPlatform::kPressedSince;
+  });
+  game_->PlayMode = PlayModes::Waiting;
+  game_->Timer1_Timer();
+  EXPECT_FALSE(pressedSince) << "the space bar was not read behind another window";
+  Foreground();
+  game_->Timer1_Timer();
+  EXPECT_EQ(game_->PlayMode, PlayModes::Waiting);
+}
