@@ -17,8 +17,20 @@ using Module1::ViewRow;
 namespace {
 
 constexpr int kTimerIntervalMs = 50;
-constexpr double kCellPixels = 16;
 constexpr int kCells = Module1::kLastCell + 1;
+
+// The strip in pixels from its top-left corner: the score panel over the three hand
+// buttons at the left, an empty band, then the board row across the whole width.
+constexpr double kCellPixels = 16;  // a board cell, a hand button, the panel's columns
+constexpr double kButtonRowTopPixels = 16;
+constexpr double kBoardRowTopPixels = 40;
+constexpr double kStripHeightPixels = 56;
+constexpr double kLabelInsetPixels = 4;
+// Presses from this row down fire the volley, presses above it choose a hand. It
+// lies in the empty band, so no drawn pixel is on the wrong side of it.
+constexpr double kRowThresholdPixels = 36;
+
+constexpr float kScorePanelShape = 0;
 
 platform::LabelDesign Label1Design() {
   platform::LabelDesign design;
@@ -47,7 +59,15 @@ platform::FormDesign Form1Design() {
 }  // namespace
 
 // Rock, scissors or paper with equal chance.
-float Form1::RandomHand() { return static_cast<float>(std::floor(3 * platform::Rnd()) + 1); }
+float Form1::RandomHand() {
+  return static_cast<float>(std::floor(Module1::kHandCount * platform::Rnd()) + Module1::kRock);
+}
+
+// The leading number of the stored text, rounded half to even; 0 without a file, a
+// key or a number. A value beyond the 32-bit range saturates at its limit.
+std::int32_t Form1::StoredHighScore() {
+  return platform::CLng(platform::Val(ReadIniValue(L"DATA", L"HIGHSCORE")));
+}
 
 Form1& Form1::Instance() {
   static Form1 form;
@@ -67,14 +87,12 @@ void Form1::Form_Load() {
   Level = 1;
   OriginX = 0;
   OriginY = 0;
-  // The leading number of the stored text, rounded half to even; a value beyond the
-  // 32-bit range saturates at its limit.
-  HighScore = platform::CLng(platform::Val(ReadIniValue(L"DATA", L"HIGHSCORE")));
+  HighScore = StoredHighScore();
   frmMenu::Instance().hs.SetCaption(platform::ToText(HighScore));
-  Label1.SetTop(PixelToTwipY(4) + OriginY);
-  Label1.SetLeft(PixelToTwipX(4));
+  Label1.SetTop(PixelToTwipY(kLabelInsetPixels) + OriginY);
+  Label1.SetLeft(PixelToTwipX(kLabelInsetPixels));
   SetupLevel();
-  PlayMode = L"wt";
+  PlayMode = PlayModes::Waiting;
   // Each poll clears the keys' pressed-since bits, so presses made before this
   // point do not start or steer the game.
   ArrowDirection();
@@ -89,7 +107,7 @@ void Form1::SetupLevel() {
     EnemyRow[i] = 0;
   }
   for (int i = kCells - EnemyCount; i <= Module1::kLastCell; ++i) EnemyRow[i] = RandomHand();
-  BeginRGNCanvas(*this, 1, kCells * PixelToTwipX(kCellPixels), PixelToTwipY(56));
+  BeginRGNCanvas(*this, 1, kCells * PixelToTwipX(kCellPixels), PixelToTwipY(kStripHeightPixels));
   Dock();
   DrawBoard();
 }
@@ -97,7 +115,7 @@ void Form1::SetupLevel() {
 // Left edge on the screen's left edge, bottom edge on the bottom of the work area:
 // directly above a taskbar at the bottom of the screen.
 void Form1::Dock() {
-  SetTop(WorkAreaHeight() - PixelToTwipY(56));
+  SetTop(WorkAreaHeight() - PixelToTwipY(kStripHeightPixels));
   SetLeft(0);
 }
 
@@ -109,17 +127,19 @@ void Form1::DrawShape(float shape, double x, double y) { DrawRGNShape(shape, *th
 
 void Form1::DrawBoard() {
   for (int i = 0; i <= Module1::kLastCell; ++i) {
-    const float enemy = EnemyRow[i] > 0 ? EnemyRow[i] + 3 : 0;
+    const float enemy = EnemyRow[i] > 0 ? EnemyRow[i] + Module1::kEnemyOffset : 0;
     ViewRow[i] = PlayerRow[i] + enemy;
-    if (ViewRow[i] > 0 && ViewRow[i] < 8) {
-      DrawShape(ViewRow[i], OriginX + i * PixelToTwipX(kCellPixels), PixelToTwipY(40) + OriginY);
+    if (ViewRow[i] > 0 && ViewRow[i] <= Module1::kBurst) {
+      DrawShape(ViewRow[i], OriginX + i * PixelToTwipX(kCellPixels),
+                PixelToTwipY(kBoardRowTopPixels) + OriginY);
     }
-    if (PlayerRow[i] == 7) PlayerRow[i] = 0;  // a burst shows for one drawing
+    if (PlayerRow[i] == Module1::kBurst) PlayerRow[i] = 0;  // a burst shows for one drawing
   }
-  DrawShape(0, PixelToTwipX(0), OriginY);                      // score panel
-  DrawShape(1, PixelToTwipX(0), PixelToTwipY(16) + OriginY);   // rock button
-  DrawShape(2, PixelToTwipX(16), PixelToTwipY(16) + OriginY);  // scissors button
-  DrawShape(3, PixelToTwipX(32), PixelToTwipY(16) + OriginY);  // paper button
+  const double buttonsTop = PixelToTwipY(kButtonRowTopPixels) + OriginY;
+  DrawShape(kScorePanelShape, PixelToTwipX(0), OriginY);
+  DrawShape(Module1::kRock, PixelToTwipX(0), buttonsTop);
+  DrawShape(Module1::kScissors, PixelToTwipX(kCellPixels), buttonsTop);
+  DrawShape(Module1::kPaper, PixelToTwipX(2 * kCellPixels), buttonsTop);
   ApplyRGNCanvas(*this);
   const std::wstring padded = L"000000" + platform::ToText(Score);
   Label1.SetCaption(padded.substr(padded.size() - 6));
@@ -136,18 +156,19 @@ void Form1::Form_QueryUnload(int& /*cancel*/, int /*unloadMode*/) {
 // board row fires the queue.
 void Form1::Form_MouseDown(int button, int /*shift*/, float x, float y) {
   if (button == platform::MouseButton::Right) PopupMenu(frmMenu::Instance().mpop);
-  if (PlayMode != L"" || button != platform::MouseButton::Left) return;
-  if (static_cast<double>(y) >= PixelToTwipY(36) + OriginY) {
-    PlayMode = L"move";
+  if (PlayMode != PlayModes::Running || button != platform::MouseButton::Left) return;
+  if (static_cast<double>(y) >= PixelToTwipY(kRowThresholdPixels) + OriginY) {
+    PlayMode = PlayModes::Move;
   } else {
-    PlayMode = L"add";
-    ChosenHand = static_cast<float>(platform::IntDiv(x, PixelToTwipX(kCellPixels)) + 1);
+    PlayMode = PlayModes::Add;
+    const std::int32_t column = platform::IntDiv(x, PixelToTwipX(kCellPixels));
+    ChosenHand = static_cast<float>(column + Module1::kRock);
   }
 }
 
 // "Click!" starts the game; afterwards the label does nothing.
 void Form1::Label1_Click() {
-  if (PlayMode != L"wt") return;
-  PlayMode = L"";
+  if (PlayMode != PlayModes::Waiting) return;
+  PlayMode = PlayModes::Running;
   Timer1.SetEnabled(true);
 }

@@ -3,10 +3,19 @@
 // shaped by the pictures it draws. It owns the game state and draws the board.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Form.h"
 #include "platform/Label.h"
 #include "platform/Timer.h"
+
+// The values of Form1::PlayMode.
+namespace PlayModes {
+inline constexpr std::wstring_view Waiting = L"wt";  // before the first start
+inline constexpr std::wstring_view Running = L"";    // the enemies advance, keys are read
+inline constexpr std::wstring_view Add = L"add";     // ChosenHand is queued by the next tick
+inline constexpr std::wstring_view Move = L"move";   // the volley flies
+}  // namespace PlayModes
 
 class Form1 : public platform::Form {
  public:
@@ -17,7 +26,7 @@ class Form1 : public platform::Form {
   // Game state, in this order. Twips for the origins.
   std::int32_t OriginX = 0;      // added to the x of every board cell
   std::int32_t OriginY = 0;      // added to the y of the board row and the widgets
-  std::wstring PlayMode;         // "wt" waiting, "" running, "add", "move"
+  std::wstring PlayMode;         // one of PlayModes
   float ChosenHand = 0;          // the hand (1..3) waiting to be queued
   std::int32_t StepCounter = 0;  // idle ticks modulo StepPeriod
   std::int32_t SpeedCounter = 0; // idle ticks modulo 100
@@ -69,6 +78,7 @@ class Form1 : public platform::Form {
 
  private:
   static float RandomHand();
+  static std::int32_t StoredHighScore();
   void DrawShape(float shape, double x, double y);
   void Dock();
   void AdvanceEnemies();

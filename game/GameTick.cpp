@@ -19,19 +19,30 @@ constexpr int kSpeedUpStep = 2;
 constexpr int kFastestStepPeriod = 10;
 constexpr int kKeyCooldownTicks = 5;
 
+// ArrowDirection's answers for the three arrows that choose a hand; they lie in the
+// order of the hand buttons, rock at the left.
+constexpr std::int32_t kArrowLeft = 4;
+constexpr std::int32_t kArrowDown = 2;
+constexpr std::int32_t kArrowRight = 6;
+
 }  // namespace
 
 // The timer is off during its own event, so ticks never overlap, not even while a
 // message box of the tick is open.
 void Form1::Timer1_Timer() {
   Timer1.SetEnabled(false);
-  if (PlayMode != L"wt") {
+  if (PlayMode != PlayModes::Waiting) {
     GameTick();
   } else {
+    // All three are read at every event, before they are combined: the space bar's
+    // read also clears its pressed-since bit, so a press made while another window
+    // had the input is used up here and cannot start the game later, the moment the
+    // strip comes to the front. Folded into one condition, the short-circuit would
+    // skip that read whenever the strip is in the background.
     const platform::WindowHandle own = hwnd();
     const platform::WindowHandle foreground = platform::user::GetForegroundWindow();
     const bool space = SpaceKeyDown();
-    if (space && own == foreground) PlayMode = L"";
+    if (space && own == foreground) PlayMode = PlayModes::Running;
   }
   Timer1.SetEnabled(true);
 }
@@ -40,12 +51,12 @@ void Form1::GameTick() {
   // Step 1 acts on the mode the tick started with; DrawBoard lets mouse handlers
   // run, and the steps after it see what they changed.
   const std::wstring mode = PlayMode;
-  if (mode == L"") {
+  if (mode == PlayModes::Running) {
     AdvanceEnemies();
-  } else if (mode == L"add") {
+  } else if (mode == PlayModes::Add) {
     InsertChosenHand();
-  } else if (mode == L"move") {
-    if (ResolveClash() == 0) {
+  } else if (mode == PlayModes::Move) {
+    if (ResolveClash() == kNoClash) {
       for (int i = Module1::kLastCell; i >= 1; --i) PlayerRow[i] = PlayerRow[i - 1];
       PlayerRow[0] = 0;
     }
@@ -62,7 +73,7 @@ void Form1::GameTick() {
     if (EnemyRow[i] > 0) anyEnemyHand = true;
   }
   if (!anyPlayerHand) {
-    PlayMode = L"";
+    PlayMode = PlayModes::Running;
     Combo = 0;
   }
   if (!anyEnemyHand) WinLevel();
@@ -71,14 +82,16 @@ void Form1::GameTick() {
     --KeyCooldown;
     return;
   }
-  if (platform::user::GetForegroundWindow() == hwnd() && PlayMode == L"") ReadKeyboard();
+  if (platform::user::GetForegroundWindow() == hwnd() && PlayMode == PlayModes::Running) {
+    ReadKeyboard();
+  }
 }
 
 // An idle tick: every StepPeriod ticks the enemy row steps left unless a clash is
 // played instead; every 100 ticks the steps come faster.
 void Form1::AdvanceEnemies() {
   StepCounter = (StepCounter + 1) % StepPeriod;
-  if (StepCounter == 0 && ResolveClash() == 0) {
+  if (StepCounter == 0 && ResolveClash() == kNoClash) {
     for (int i = 1; i <= Module1::kLastCell; ++i) EnemyRow[i - 1] = EnemyRow[i];
     EnemyRow[Module1::kLastCell] = RandomHand();
   }
@@ -99,19 +112,22 @@ void Form1::InsertChosenHand() {
     PlayerRow[0] = 0;
     DrawBoard();
   }
-  PlayMode = L"";
+  PlayMode = PlayModes::Running;
 }
 
-// An enemy hand reached cell 1: the game is over. A new best score is stored.
-// The file is read again first: another copy of the game, or a file that could not
-// be read at start-up, may hold a better score by now, which must not be lowered.
+// An enemy hand reached cell 1: the game is over. A new best score is stored and
+// announced. The file is read again first: another copy of the game, or a file that
+// could not be read at start-up, may hold as good a score by now, which must not be
+// lowered; then there is nothing to store and nothing to announce. The score is
+// written before its message box opens, so that no other copy can store a better
+// one in between while the box waits for the player.
 void Form1::LoseGame() {
   platform::MsgBox(L"負け！");
-  if (Score > HighScore) {
+  if (Score > HighScore && Score > StoredHighScore()) {
     const std::wstring score = platform::ToText(Score);
+    const bool stored = WriteIniValue(L"DATA", L"HIGHSCORE", score);
     platform::MsgBox(L"ハイスコア登録！（" + score + L"）");
-    const std::int32_t stored = platform::CLng(platform::Val(ReadIniValue(L"DATA", L"HIGHSCORE")));
-    if (Score > stored && !WriteIniValue(L"DATA", L"HIGHSCORE", score)) {
+    if (!stored) {
       platform::MsgBox(L"ハイスコアを保存できませんでした。\n保存先: " + SettingsFile(),
                        platform::MsgBoxIcon::Exclamation);
     }
@@ -134,11 +150,14 @@ void Form1::WinLevel() {
 // wins over a hand chosen in the same tick.
 void Form1::ReadKeyboard() {
   const std::int32_t direction = ArrowDirection();
-  const float hand = direction == 4 ? 1 : direction == 2 ? 2 : direction == 6 ? 3 : 0;
+  const float hand = direction == kArrowLeft    ? Module1::kRock
+                     : direction == kArrowDown  ? Module1::kScissors
+                     : direction == kArrowRight ? Module1::kPaper
+                                                : 0;
   if (hand != 0) {
     ChosenHand = hand;
-    PlayMode = L"add";
+    PlayMode = PlayModes::Add;
     KeyCooldown = kKeyCooldownTicks;
   }
-  if (SpaceKeyDown()) PlayMode = L"move";
+  if (SpaceKeyDown()) PlayMode = PlayModes::Move;
 }

@@ -8,7 +8,6 @@ using Module1::EnemyRow;
 using Module1::PlayerRow;
 
 namespace {
-constexpr float kBurst = 7;
 constexpr int kPointsPerWin = 10;
 }  // namespace
 
@@ -27,7 +26,8 @@ float Form1::ResolveClash() {
 
   const std::int32_t player = platform::CLng(PlayerRow[k - 1]);
   const std::int32_t enemy = platform::CLng(EnemyRow[k]);
-  const float outcome = static_cast<float>((player - enemy + 3) % 3 + 1);
+  constexpr int hands = Module1::kHandCount;
+  const float outcome = static_cast<float>((player - enemy + hands) % hands + 1);
 
   if (outcome == kTie) {
     // The front hand and the whole queue behind it leave the board; a tie shows
@@ -43,8 +43,8 @@ float Form1::ResolveClash() {
     EnemyRow[k] = 0;
     Combo += 1;
     Score += kPointsPerWin * Combo;
-    PlayerRow[k - 1] = kBurst;
-    PlayerRow[k] = kBurst;
+    PlayerRow[k - 1] = Module1::kBurst;
+    PlayerRow[k] = Module1::kBurst;
   }
   return outcome;
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "game/resource.h"
+#include "app/resource.h"
 #include "platform/User.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/App.h"
 #include "platform/Script.h"
 
 namespace testing_support {
@@ -100,6 +101,33 @@ platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {
 platform::Color PixelAt(const platform::Picture& picture, int x, int y) {
   const platform::Picture::Native* native = picture.GetNative();
   return native != nullptr ? ::GetPixel(native->bitmap.dc(), x, y) : CLR_INVALID;
+}
+
+void PumpMessagesFor(std::chrono::milliseconds duration) {
+  PumpMessagesUntil([] { return false; }, duration);
+}
+
+bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    platform::App::DoEvents();
+    ::Sleep(1);
+  }
+  return true;
+}
+
+void PostPress(platform::WindowHandle window, Button button, int x, int y) {
+  const struct {
+    UINT down, up;
+    WPARAM held;
+  } messages[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+                  {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON},
+                  {WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON}};
+  const auto& m = messages[static_cast<int>(button)];
+  HWND target = reinterpret_cast<HWND>(window);
+  ::PostMessageW(target, m.down, m.held, MAKELPARAM(x, y));
+  ::PostMessageW(target, m.up, 0, MAKELPARAM(x, y));
 }
 
 void PressKey(int virtualKey) {

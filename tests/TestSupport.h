@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: the scripted seams of the platform, temporary
 // folders, and reading back real GDI regions and surfaces.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -69,6 +70,20 @@ PixelSet WindowRegionPixels(platform::WindowHandle window);
 // A pixel of a device context, and of a loaded picture, as 0x00BBGGRR.
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y);
 platform::Color PixelAt(const platform::Picture& picture, int x, int y);
+
+// Lets this thread's windows handle their messages, timers included, through the
+// program's own event servicing (platform::App::DoEvents), for a while.
+void PumpMessagesFor(std::chrono::milliseconds duration);
+
+// The same until done() holds or timeout has passed. Returns done().
+bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+// Mouse buttons' window messages, for PostPress.
+enum class Button { Left, Right, Middle };
+
+// Posts a press and release of a mouse button at a client pixel of window, as the
+// mouse makes them, without dispatching them: the next event servicing does.
+void PostPress(platform::WindowHandle window, Button button, int x, int y);
 
 // A press and release of a virtual key as the keyboard makes them: into the input
 // queue of the thread whose window has the input.

@@ -1,10 +1,13 @@
 // Sequences of ticks with scripted keys, foreground window and random numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "game/Form1.h"
 #include "game/Module1.h"
+#include "platform/Script.h"
 #include "platform/User.h"
 #include "tests/GameFixture.h"
 
@@ -96,7 +99,9 @@ TEST_F(Tick, ChosenHandIsQueuedAtCellOneWhenThereIsRoom) {
     game_->GameTick();
     EXPECT_EQ(game_->PlayMode, L"") << c.what;
     EXPECT_EQ(PlayerRow[1], c.inserted ? 2 : c.playerAtCell1) << c.what;
-    if (c.inserted) EXPECT_EQ(game_->PendingHand, 2) << c.what;
+    if (c.inserted) {
+      EXPECT_EQ(game_->PendingHand, 2) << c.what;
+    }
     if (c.playerAtCell1 != 0) {
       EXPECT_EQ(PlayerRow[2], c.playerAtCell1) << "pushed onto the enemy's cell";
       EXPECT_EQ(EnemyRow[2], c.enemyAtCell2);
@@ -245,53 +250,54 @@ TEST_F(Tick, WinningLevelThirteenDealsAFullRowThatLosesAtOnce) {
 }
 
 TEST_F(Tick, LossShowsItsMessagesStoresANewBestAndEnds) {
+  // "meanwhile": what another copy of the game stored after this one had started.
   const struct {
-    const char* stored;
+    const char* storedAtStart;  // nullptr: no file
+    const char* storedMeanwhile;
     std::int32_t score;
     std::vector<std::wstring> messages;
     const char* fileAfter;  // nullptr: no file
   } cases[] = {
-      {nullptr, 0, {L"負け！"}, nullptr},
-      {nullptr, 50, {L"負け！", L"ハイスコア登録！（50）"}, "50"},
-      {"100", 100, {L"負け！"}, "100"},
-      {"100", 1230, {L"負け！", L"ハイスコア登録！（1230）"}, "1230"},
+      {nullptr, nullptr, 0, {L"負け！"}, nullptr},
+      {nullptr, nullptr, 50, {L"負け！", L"ハイスコア登録！（50）"}, "50"},
+      {"100", nullptr, 100, {L"負け！"}, "100"},
+      {"100", nullptr, 1230, {L"負け！", L"ハイスコア登録！（1230）"}, "1230"},
+      {nullptr, "400", 50, {L"負け！"}, "400"},
+      {nullptr, "400", 400, {L"負け！"}, "400"},
+      {"100", "400", 300, {L"負け！"}, "400"},
+      {nullptr, "400", 500, {L"負け！", L"ハイスコア登録！（500）"}, "500"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(SettingsFile());
-    Form1& game = StartGame(c.stored);
+    Form1& game = StartGame(c.storedAtStart);
     game.Timer1.SetEnabled(false);
-    script_.messages.clear();
-    game.PlayMode = L"";
+    if (c.storedMeanwhile != nullptr) {
+      testing_support::WriteFileBytes(
+          SettingsFile(), std::string("[DATA]\r\nHIGHSCORE=") + c.storedMeanwhile + "\r\n");
+    }
+    // What the file holds while each box is open: a registration is announced only
+    // once it has happened.
+    std::vector<std::wstring> messages;
+    std::vector<std::string> filesDuringBoxes;
+    platform::script::SetMessageBoxes([&](const std::wstring& text) {
+      messages.push_back(text);
+      filesDuringBoxes.push_back(ReadFileBytes(SettingsFile()));
+    });
+    game.PlayMode = PlayModes::Running;
     game.Score = c.score;
-    EnemyRow[1] = 2;
+    EnemyRow[1] = Module1::kScissors;
     EXPECT_THROW(game.GameTick(), ProgramEnded) << c.score;
-    EXPECT_EQ(script_.messages, c.messages) << c.score;
+    EXPECT_EQ(messages, c.messages) << c.score;
     if (c.fileAfter == nullptr) {
       EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << c.score;
-    } else {
-      EXPECT_NE(ReadFileBytes(SettingsFile()).find(std::string("HIGHSCORE=") + c.fileAfter),
-                std::string::npos)
-          << c.score;
+      continue;
     }
-  }
-}
-
-TEST_F(Tick, BestStoredMeanwhileIsNeverLowered) {
-  // Another copy of the game stored 400 after this one started with no file.
-  const struct {
-    std::int32_t score;
-    const char* fileAfter;
-  } cases[] = {{50, "HIGHSCORE=400"}, {500, "HIGHSCORE=500"}};
-  for (const auto& c : cases) {
-    Form1& game = StartGame();
-    game.Timer1.SetEnabled(false);
-    testing_support::WriteFileBytes(SettingsFile(), "[DATA]\r\nHIGHSCORE=400\r\n");
-    script_.messages.clear();
-    game.Score = c.score;
-    EnemyRow[1] = 2;
-    EXPECT_THROW(game.GameTick(), ProgramEnded);
-    EXPECT_EQ(script_.messages.size(), 2u) << "the new best is announced either way";
-    EXPECT_NE(ReadFileBytes(SettingsFile()).find(c.fileAfter), std::string::npos) << c.score;
+    const std::string stored = std::string("HIGHSCORE=") + c.fileAfter;
+    EXPECT_NE(ReadFileBytes(SettingsFile()).find(stored), std::string::npos) << c.score;
+    if (messages.size() == 2) {
+      EXPECT_NE(filesDuringBoxes[1].find(stored), std::string::npos)
+          << c.score << ": announced before it was stored";
+    }
   }
 }
 
@@ -324,4 +330,170 @@ TEST_F(Tick, TimerStartsTheGameOnTheSpaceBarInTheForeground) {
   EXPECT_EQ(game_->Label1.Caption(), L"000000");
   EXPECT_EQ(game_->StepCounter, 1);
   EXPECT_TRUE(game_->Timer1.Enabled());
+}
+
+// The real Timer1, fired by real timer messages: while a box of a tick is open, the
+// box's own message loop runs (here: the scripted box pumps messages for several
+// timer intervals), and still no further tick runs and no second box opens.
+TEST_F(Tick, RealTimerRunsNoTickWhileABoxOfATickIsOpen) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* what;
+    bool lost;
+    std::vector<std::wstring> messages;
+  } cases[] = {
+      {"level won", false, {L"勝ち！", L"Level2"}},
+      {"lost with a new best", true, {L"負け！", L"ハイスコア登録！（50）"}},
+  };
+  for (const auto& c : cases) {
+    Form1& game = StartGame();
+    ClearRows();
+    if (c.lost) {
+      EnemyRow[1] = Module1::kScissors;
+      game.Score = 50;
+    }
+    std::vector<std::wstring> messages;
+    int open = 0, mostOpen = 0;
+    bool tickedWhileOpen = false;
+    platform::script::SetMessageBoxes([&](const std::wstring& text) {
+      messages.push_back(text);
+      mostOpen = std::max(mostOpen, ++open);
+      if (open == 1) {  // a box over a box is answered at once, or they would nest on
+        const std::int32_t steps = game.StepCounter;
+        testing_support::PumpMessagesFor(300ms);
+        if (game.StepCounter != steps) tickedWhileOpen = true;
+      }
+      --open;
+    });
+    game.PlayMode = PlayModes::Running;
+    game.Timer1.SetEnabled(true);
+    bool ended = false;
+    std::int32_t stepsAfterBoxes = -1;
+    try {
+      testing_support::PumpMessagesUntil([&] { return messages.size() >= c.messages.size(); },
+                                         5s);
+      stepsAfterBoxes = game.StepCounter;
+      testing_support::PumpMessagesFor(300ms);
+    } catch (const ProgramEnded&) {
+      ended = true;
+    }
+    EXPECT_EQ(messages, c.messages) << c.what;
+    EXPECT_EQ(mostOpen, 1) << c.what << ": a box opened while another was open";
+    EXPECT_FALSE(tickedWhileOpen) << c.what;
+    EXPECT_EQ(ended, c.lost) << c.what;
+    if (!c.lost) {
+      EXPECT_TRUE(game.Timer1.Enabled()) << c.what;
+      EXPECT_GT(game.StepCounter, stepsAfterBoxes) << c.what << ": the ticks go on after the boxes";
+    }
+  }
+}
+
+// Presses that wait in the window's queue when a tick begins are handled while the
+// tick draws the board, which services pending events; the rest of the tick then
+// acts on what they requested.
+TEST_F(Tick, PressesHandledWhileTheTickDrawsActOnTheRestOfTheTick) {
+  using testing_support::Button;
+  const struct Point {
+    int x, y;
+  } paperButton{40, 20}, enemyCell{16 * 27 + 5, 45};
+  const struct {
+    const char* what;
+    std::wstring_view modeBefore;
+    bool handOnRow;  // a player rock in cell 1
+    Point press;
+    std::wstring_view modeAfter;
+    float chosenHand;
+    bool keysRead;
+    float cell1AfterNextTick;
+  } cases[] = {
+      {"a chosen hand stands and keeps the keys unread", PlayModes::Running, true, paperButton,
+       PlayModes::Add, Module1::kPaper, false, Module1::kPaper},
+      {"a fired volley stands and keeps the keys unread", PlayModes::Running, true, enemyCell,
+       PlayModes::Move, 0, false, 0},
+      {"a chosen hand with no hand on the row is cancelled", PlayModes::Running, false,
+       paperButton, PlayModes::Running, Module1::kPaper, true, 0},
+      {"a volley fired with no hand on the row is cancelled", PlayModes::Running, false,
+       enemyCell, PlayModes::Running, 0, true, 0},
+      {"the insertion's drawing drops the press", PlayModes::Add, false, paperButton,
+       PlayModes::Running, Module1::kScissors, true, Module1::kScissors},
+      {"the insertion's drawing drops the volley", PlayModes::Add, true, enemyCell,
+       PlayModes::Running, Module1::kScissors, true, Module1::kScissors},
+  };
+  Foreground();
+  for (const auto& c : cases) {
+    ClearRows();
+    EnemyRow[27] = Module1::kPaper;
+    if (c.handOnRow) PlayerRow[1] = Module1::kRock;
+    game_->DrawBoard();
+    game_->PlayMode = c.modeBefore;
+    game_->ChosenHand = c.modeBefore == PlayModes::Add ? Module1::kScissors : 0;
+    game_->StepCounter = 0;
+    script_.keyQueries.clear();
+    testing_support::PostPress(game_->hwnd(), Button::Left, c.press.x, c.press.y);
+    game_->GameTick();
+    EXPECT_EQ(game_->PlayMode, c.modeAfter) << c.what;
+    EXPECT_EQ(game_->ChosenHand, c.chosenHand) << c.what;
+    EXPECT_EQ(!script_.keyQueries.empty(), c.keysRead) << c.what;
+    game_->GameTick();
+    EXPECT_EQ(PlayerRow[1], c.cell1AfterNextTick) << c.what << ", at the next tick";
+  }
+}
+
+// What each kind of tick does to the two tick counters and the key cooldown. Every
+// case starts with StepCounter 7, SpeedCounter 42 and KeyCooldown 3.
+TEST_F(Tick, CountersAndCooldownByKindOfTick) {
+  enum class Board { EnemyFarRight, VolleyBeatsTheLastEnemy, NoEnemyLeft };
+  const struct {
+    const char* what;
+    std::wstring_view mode;
+    Board board;
+    bool foreground;
+    std::int32_t stepCounter, speedCounter, keyCooldown, level;
+  } cases[] = {
+      {"idle tick", PlayModes::Running, Board::EnemyFarRight, true, 8, 43, 2, 1},
+      {"add tick", PlayModes::Add, Board::EnemyFarRight, true, 7, 42, 2, 1},
+      {"volley tick", PlayModes::Move, Board::EnemyFarRight, true, 7, 42, 2, 1},
+      {"level won by an idle tick", PlayModes::Running, Board::NoEnemyLeft, true, 8, 43, 2, 2},
+      {"level won by a volley", PlayModes::Move, Board::VolleyBeatsTheLastEnemy, true, 7, 42, 2,
+       2},
+      {"idle tick with another window in front", PlayModes::Running, Board::EnemyFarRight, false,
+       8, 43, 2, 1},
+  };
+  for (const auto& c : cases) {
+    ClearRows();
+    PlayerRow[3] = Module1::kRock;
+    if (c.board == Board::EnemyFarRight) EnemyRow[27] = Module1::kPaper;
+    if (c.board == Board::VolleyBeatsTheLastEnemy) EnemyRow[4] = Module1::kScissors;
+    game_->DrawBoard();
+    game_->Level = 1;
+    game_->PlayMode = c.mode;
+    game_->ChosenHand = Module1::kPaper;
+    game_->StepCounter = 7;
+    game_->SpeedCounter = 42;
+    game_->KeyCooldown = 3;
+    script_.foreground = c.foreground ? game_->hwnd() : platform::WindowHandle{};
+    game_->GameTick();
+    EXPECT_EQ(game_->Level, c.level) << c.what;
+    EXPECT_EQ(game_->StepCounter, c.stepCounter) << c.what;
+    EXPECT_EQ(game_->SpeedCounter, c.speedCounter) << c.what;
+    EXPECT_EQ(game_->KeyCooldown, c.keyCooldown) << c.what;
+  }
+}
+
+// The space bar's pressed-since bit is cleared by every read, as the keyboard does.
+// A press made while another window had the input is used up by the event that saw
+// it there, so it does not start the game once the strip comes to the front.
+TEST_F(Tick, SpacePressedBehindAnotherWindowDoesNotStartTheGameLater) {
+  bool pressedSince = true;
+  platform::script::SetKeyStates([&](int key) -> std::int16_t {
+    if (key != vk::Space || !pressedSince) return 0;
+    pressedSince = false;
+    return ScriptedPlatform::kPressedSince;
+  });
+  game_->PlayMode = PlayModes::Waiting;
+  game_->Timer1_Timer();
+  EXPECT_FALSE(pressedSince) << "the space bar was not read behind another window";
+  Foreground();
+  game_->Timer1_Timer();
+  EXPECT_EQ(game_->PlayMode, PlayModes::Waiting);
 }

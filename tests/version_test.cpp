@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/resource.h"
+#include "app/resource.h"
 #include "menu/frm_Version.h"
 #include "platform/App.h"
 #include "platform/Label.h"

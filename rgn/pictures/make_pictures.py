@@ -17,16 +17,16 @@ and ../../menu/Tovrel.ico, the 32x32 256-colour program icon.
 
 The game clips every picture to a window-region shape: pictures 0-6 and 8
 lose exactly their four corner pixels (which are white here), picture 7
-keeps exactly its grey flecks (everything else is magenta).  Those
-rules are checked by `make_pictures.py --check`, which reads the written
-files back and exits non-zero when something is off.
+keeps exactly its grey flecks (everything else is magenta).  The tests
+check the compiled-in pictures against the real shapes
+(tests/pictures_test.cpp) and the icon in the version box and the
+executable (tests/version_test.cpp).
 
 Standard library only; the BMP and ICO writers are a few lines of struct.
 """
 
 import os
 import struct
-import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ICON_PATH = os.path.normpath(os.path.join(HERE, "..", "..", "menu", "Tovrel.ico"))
@@ -343,24 +343,6 @@ def bmp_bytes(img):
     return head + info + data
 
 
-def read_bmp(path):
-    """Read back a file written by bmp_bytes (24-bit, bottom-up)."""
-    with open(path, "rb") as f:
-        raw = f.read()
-    magic, _, _, _, offset = struct.unpack_from("<2sIHHI", raw, 0)
-    size, w, h, planes, bits, comp = struct.unpack_from("<IiiHHI", raw, 14)
-    if magic != b"BM" or size != 40 or planes != 1 or bits != 24 or comp != 0 or h <= 0:
-        raise ValueError("%s: not a plain 24-bit bottom-up bitmap" % path)
-    stride = (w * 3 + 3) & ~3
-    img = Image(w, h, None)
-    for y in range(h):
-        base = offset + (h - 1 - y) * stride
-        for x in range(w):
-            b, g, r = raw[base + 3 * x: base + 3 * x + 3]
-            img.px[y][x] = (r, g, b)
-    return img
-
-
 def ico_bytes(img):
     """One 32x32 8-bit palettised image with an all-clear AND mask."""
     colours = []
@@ -388,29 +370,6 @@ def ico_bytes(img):
     return icondir + entry + body
 
 
-def read_ico(path):
-    with open(path, "rb") as f:
-        raw = f.read()
-    reserved, kind, count = struct.unpack_from("<HHH", raw, 0)
-    w, h, ncol, _, planes, bits, size, offset = struct.unpack_from("<BBBBHHII", raw, 6)
-    hsize, bw, bh, bplanes, bbits, comp = struct.unpack_from("<IiiHHI", raw, offset)
-    if (reserved, kind, count) != (0, 1, 1) or (w, h, bits) != (32, 32, 8):
-        raise ValueError("icon directory")
-    if (hsize, bw, bh, bplanes, bbits, comp) != (40, 32, 64, 1, 8, 0):
-        raise ValueError("icon bitmap header")
-    pal_at = offset + 40
-    palette = [tuple(raw[pal_at + 4 * i: pal_at + 4 * i + 3][::-1]) for i in range(256)]
-    xor_at = pal_at + 1024
-    img = Image(32, 32, None)
-    for y in range(32):
-        row = raw[xor_at + (31 - y) * 32: xor_at + (32 - y) * 32]
-        img.px[y] = [palette[i] for i in row]
-    mask = raw[xor_at + 1024: xor_at + 1024 + 128]
-    if len(mask) != 128 or any(mask) or offset + size != len(raw):
-        raise ValueError("icon mask")
-    return img
-
-
 def picture_path(i):
     return os.path.join(HERE, "pic%d.bmp" % i)
 
@@ -423,131 +382,6 @@ def write_all():
         f.write(ico_bytes(icon_picture()))
 
 
-# --------------------------------------------------------------------------
-# Self-check of the written files
-# --------------------------------------------------------------------------
-
-def enclosed_field(img, field):
-    """Field pixels that cannot reach the picture's edge without crossing
-    the hand: these would be holes inside the hand."""
-    def open_px(x, y):
-        return img.get(x, y) not in (BLACK, SKIN)
-
-    todo = [(x, y) for y in range(img.h) for x in range(img.w)
-            if (x in (0, img.w - 1) or y in (0, img.h - 1)) and open_px(x, y)]
-    seen = set(todo)
-    while todo:
-        x, y = todo.pop()
-        for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-            if (0 <= nx < img.w and 0 <= ny < img.h and (nx, ny) not in seen
-                    and open_px(nx, ny)):
-                seen.add((nx, ny))
-                todo.append((nx, ny))
-    return [(x, y) for y in range(img.h) for x in range(img.w)
-            if img.get(x, y) == field and (x, y) not in seen]
-
-
-def check():
-    problems = []
-
-    def need(cond, msg):
-        if not cond:
-            problems.append(msg)
-
-    pics = [read_bmp(picture_path(i)) for i in range(9)]
-    sizes = [(48, 16)] + [(16, 16)] * 7 + [(48, 16)]
-    for i, (img, size) in enumerate(zip(pics, sizes)):
-        need((img.w, img.h) == size, "pic%d: size %dx%d" % (i, img.w, img.h))
-
-    # Framed pictures: white exactly at the four corners.
-    for i in (0, 1, 2, 3, 4, 5, 6, 8):
-        img = pics[i]
-        whites = {(x, y) for y in range(img.h) for x in range(img.w)
-                  if img.get(x, y) == WHITE}
-        need(whites == set(corners(img.w, img.h)), "pic%d: white pixels %s" % (i, sorted(whites)))
-
-    # Frame lines and field of the panels.
-    for i in (0, 8):
-        img = pics[i]
-        want = framed(48, 16, TEAL)
-        want.set(47, 8, BLACK)
-        diff = [(x, y) for y in range(16) for x in range(48)
-                if img.get(x, y) != want.get(x, y)
-                and not (i == 8 and img.get(x, y) == RED)]
-        need(not diff, "pic%d: differs from the plain panel at %s" % (i, diff[:8]))
-    need(pics[0].get(47, 8) == BLACK, "pic0: no black pixel at 47,8")
-    blacks = [(x, y) for y in range(16) for x in range(48) if pics[0].get(x, y) == BLACK]
-    need(blacks == [(47, 8)], "pic0: black pixels %s" % blacks)
-
-    # Triangle of picture 8.
-    reds = {(x, y) for y in range(16) for x in range(48) if pics[8].get(x, y) == RED}
-    want_reds = {(x, r) for r in TRIANGLE_ROWS for x in range(48)
-                 if triangle_span(r)[0] <= x <= triangle_span(r)[1]}
-    need(reds == want_reds, "pic8: red pixels differ from the triangle")
-    other = [(x, y) for y in range(16) for x in range(48)
-             if (x, y) not in reds and pics[8].get(x, y) != pics[0].get(x, y)]
-    need(not other, "pic8: differs from pic0 outside the triangle at %s" % other[:8])
-
-    # Hand buttons: only the expected colours; frame intact except where
-    # the open hand reaches over it; enemy versions are teal -> maroon.
-    for i in (1, 2, 3):
-        img = pics[i]
-        plain = framed(16, 16, TEAL)
-        for y in range(16):
-            for x in range(16):
-                c = img.get(x, y)
-                on_frame = x in (0, 1, 15) or y in (0, 1, 15)
-                need(c in (TEAL, LIGHT, DARK, WHITE, BLACK, SKIN),
-                     "pic%d: stray colour %s at %d,%d" % (i, c, x, y))
-                if on_frame and c != plain.get(x, y):
-                    need(i == 3 and c in (BLACK, SKIN),
-                         "pic%d: frame overdrawn at %d,%d" % (i, x, y))
-                if not on_frame and c in (LIGHT, DARK):
-                    problems.append("pic%d: grey in the field at %d,%d" % (i, x, y))
-        hand = sum(1 for y in range(16) for x in range(16) if img.get(x, y) in (BLACK, SKIN))
-        need(hand > 40, "pic%d: hand missing" % i)
-        trapped = enclosed_field(img, TEAL)
-        need(not trapped, "pic%d: field pixels shut in by the hand at %s" % (i, trapped[:8]))
-    over = sum(1 for y in range(16) for x in range(16)
-               if (x in (0, 1, 15) or y in (0, 1, 15))
-               and pics[3].get(x, y) in (BLACK, SKIN))
-    need(over > 0, "pic3: the hand does not reach over the frame")
-
-    for i in (1, 2, 3):
-        a, b = pics[i], pics[i + 3]
-        for y in range(16):
-            for x in range(16):
-                ca, cb = a.get(x, y), b.get(x, y)
-                want = MAROON if ca == TEAL else ca
-                need(cb == want, "pic%d: %d,%d is %s, expected %s" % (i + 3, x, y, cb, want))
-                need(ca != MAROON, "pic%d: maroon at %d,%d" % (i, x, y))
-
-    # Burst: non-magenta exactly at the flecks, which are grey.
-    img = pics[7]
-    flecks = {(x, y) for y in range(16) for x in range(16) if img.get(x, y) != MAGENTA}
-    need(flecks == burst_pixels(), "pic7: flecks differ from the run table")
-    need(len(burst_pixels()) == 87, "pic7: run table holds %d pixels" % len(burst_pixels()))
-    need(all(img.get(x, y) in (LIGHT, DARK) for x, y in flecks), "pic7: fleck colour")
-    need({img.get(x, y) for x, y in flecks} == {LIGHT, DARK}, "pic7: flecks not two-tone")
-
-    # Icon.
-    try:
-        icon = read_ico(ICON_PATH)
-        need(icon.px == icon_picture().px, "icon: pixels differ from the drawing")
-        need(not enclosed_field(icon, TEAL), "icon: teal shut in by the hand")
-    except (OSError, ValueError, struct.error) as e:
-        problems.append("icon: %s" % e)
-
-    for p in problems:
-        print("FAIL", p)
-    if problems:
-        return 1
-    print("ok: 9 pictures and the icon")
-    return 0
-
-
 if __name__ == "__main__":
-    if "--check" in sys.argv[1:]:
-        sys.exit(check())
     write_all()
     print("wrote pic0.bmp .. pic8.bmp and %s" % ICON_PATH)
