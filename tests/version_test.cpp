@@ -4,6 +4,7 @@
 
 #include "platform/win32/Native.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "menu/frm_Version.h"
 #include "platform/App.h"
 #include "platform/Label.h"
+#include "tests/GameProcess.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -91,6 +93,119 @@ std::vector<COLORREF> TextAsDrawn(const std::wstring& text, const platform::Font
   ::DeleteDC(dc);
   return pixels;
 }
+
+// The close button of a window's caption in window coordinates: the pixels above the
+// client area that hit-test as the close button.
+RECT CloseButtonIn(HWND window) {
+  RECT frame{};
+  ::GetWindowRect(window, &frame);
+  POINT clientTop{0, 0};
+  ::ClientToScreen(window, &clientTop);
+  RECT button{frame.right, frame.bottom, frame.left, frame.top};
+  for (LONG y = frame.top; y < clientTop.y; ++y) {
+    for (LONG x = frame.left; x < frame.right; ++x) {
+      if (::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE) continue;
+      button.left = std::min(button.left, x);
+      button.top = std::min(button.top, y);
+      button.right = std::max(button.right, x + 1);
+      button.bottom = std::max(button.bottom, y + 1);
+    }
+  }
+  ::OffsetRect(&button, -frame.left, -frame.top);
+  return button;
+}
+
+// Which pixels of an area of a window (in window coordinates, row by row) are dark, as
+// the window shows them.
+std::vector<bool> DarkPixels(HWND window, const RECT& area) {
+  std::vector<bool> dark;
+  HDC dc = ::GetWindowDC(window);
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const COLORREF c = ::GetPixel(dc, x, y);
+      dark.push_back(GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128);
+    }
+  }
+  ::ReleaseDC(window, dc);
+  return dark;
+}
+
+// The mark drawn on a caption button as the window shows it: its dark pixels, cut to
+// their bounding box. The button's raised edge is left out: its light outer ring, and
+// its dark side, which runs as lines right across the area inside that ring.
+class ButtonMark {
+ public:
+  ButtonMark(HWND window, const RECT& button) {
+    constexpr int kOuterRing = 2;
+    RECT inside = button;
+    ::InflateRect(&inside, -kOuterRing, -kOuterRing);
+    const int width = inside.right - inside.left;
+    const int height = inside.bottom - inside.top;
+    if (width <= 0 || height <= 0) return;
+    const std::vector<bool> dark = DarkPixels(window, inside);
+
+    std::vector<POINT> ink;
+    const auto darkRow = [&](int y) {
+      for (int x = 0; x < width; ++x) if (!dark[y * width + x]) return false;
+      return true;
+    };
+    const auto darkColumn = [&](int x) {
+      for (int y = 0; y < height; ++y) if (!dark[y * width + x]) return false;
+      return true;
+    };
+    for (int y = 0; y < height; ++y) {
+      if (darkRow(y)) continue;
+      for (int x = 0; x < width; ++x) {
+        if (dark[y * width + x] && !darkColumn(x)) ink.push_back({x, y});
+      }
+    }
+    if (ink.empty()) return;
+    const auto [leftmost, rightmost] = std::minmax_element(
+        ink.begin(), ink.end(), [](POINT a, POINT b) { return a.x < b.x; });
+    const auto [topmost, bottommost] = std::minmax_element(
+        ink.begin(), ink.end(), [](POINT a, POINT b) { return a.y < b.y; });
+    const POINT origin{leftmost->x, topmost->y};
+    width_ = rightmost->x - origin.x + 1;
+    height_ = bottommost->y - origin.y + 1;
+    ink_.assign(width_ * height_, false);
+    for (POINT p : ink) ink_[(p.y - origin.y) * width_ + (p.x - origin.x)] = true;
+  }
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Ink(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ && ink_[y * width_ + x];
+  }
+  bool InkNear(int x, int y) const { return Ink(x - 1, y) || Ink(x, y) || Ink(x + 1, y); }
+
+  // The share of inked pixels whose mirror image across the mark's middle is inked too.
+  double MirrorMatch(bool leftToRight) const {
+    int inked = 0, matched = 0;
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        if (!Ink(x, y)) continue;
+        ++inked;
+        if (leftToRight ? Ink(width_ - 1 - x, y) : Ink(x, height_ - 1 - y)) ++matched;
+      }
+    }
+    return inked == 0 ? 0.0 : static_cast<double>(matched) / inked;
+  }
+
+  // Rows of '#' (ink) and '.', for failure messages.
+  std::string Picture() const {
+    std::string rows;
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) rows += Ink(x, y) ? '#' : '.';
+      rows += '\n';
+    }
+    return rows;
+  }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<bool> ink_;
+};
 
 // A second loaded form stands in for the game window: the open box must disable it,
 // and it keeps the program's list of forms from running empty when the box unloads.
@@ -242,6 +357,40 @@ TEST_F(VersionBox, ShowsIconTitleVersionRuleAndCredit) {
         << "no text drawn: " << label.text;
   }
   EXPECT_FALSE(version.Label1.Caption().empty());
+}
+
+// The caption's close button carries the close mark, an X, as Windows draws it: its
+// strokes run along both diagonals of the mark and it reads the same mirrored either
+// way. Without the Marlett font Wine draws the letter "r" there instead.
+TEST_F(VersionBox, CloseButtonShowsTheCloseMark) {
+  frm_Version::Instance().Show();
+  HWND box = BoxWindow();
+  Pump(300);
+  testing_support::SaveScreenshot(L"version-box");
+
+  const RECT button = CloseButtonIn(box);
+  ASSERT_GT(button.right - button.left, 8) << "no close button in the caption";
+  ASSERT_GT(button.bottom - button.top, 8) << "no close button in the caption";
+  const ButtonMark mark(box, button);
+  SCOPED_TRACE("the mark on the close button:\n" + mark.Picture());
+  ASSERT_GE(mark.Width(), 3) << "no mark on the close button";
+  ASSERT_GE(mark.Height(), 3) << "no mark on the close button";
+
+  const int right = mark.Width() - 1;
+  const int bottom = mark.Height() - 1;
+  std::string fallingGaps, risingGaps;  // rows where a diagonal has no ink
+  for (int y = 0; y <= bottom; ++y) {
+    const int x = (y * right + bottom / 2) / bottom;
+    if (!mark.InkNear(x, y)) fallingGaps += " " + std::to_string(y);
+    if (!mark.InkNear(right - x, y)) risingGaps += " " + std::to_string(y);
+  }
+  EXPECT_EQ(fallingGaps, "") << "rows without ink on the falling diagonal";
+  EXPECT_EQ(risingGaps, "") << "rows without ink on the rising diagonal";
+  // A filled block or a frame passes the diagonals but inks the middle of its edges.
+  EXPECT_FALSE(mark.Ink(right / 2, 0)) << "the middle of the top edge is inked";
+  EXPECT_FALSE(mark.Ink(0, bottom / 2)) << "the middle of the left edge is inked";
+  EXPECT_GE(mark.MirrorMatch(true), 0.9) << "not the same mirrored left to right";
+  EXPECT_GE(mark.MirrorMatch(false), 0.9) << "not the same mirrored top to bottom";
 }
 
 // Each way of closing the box ends ShowModal with the box unloaded and the game
