@@ -1,36 +1,37 @@
-// tovrel_bench: what one game tick costs, next to the bare platform work that any
-// redraw of the strip needs.
+// tovrel_bench: what one game tick costs, next to the bare platform work that the
+// tick's redraw needs, and next to a bare timer window.
 //
 // A real Form1 is shown and played for --ticks ticks (10000 unless told) by a
 // seeded player that presses the arrow keys and the space bar; every tick is a real
-// GameTick with real regions, real drawing and a real SetWindowRgn. Only the
-// platform's scripted seams (keys, foreground window, message boxes, the end of the
-// program, the random source) are replaced. A lost game starts a fresh Form1; a won
-// level goes on with the next one, as the game itself does.
+// GameTick with real regions, real drawing, a real SetWindowRgn and the events it
+// leaves behind (the repaint). Only the platform's scripted seams (keys, foreground
+// window, message boxes, the end of the program, the random source) are replaced. A
+// lost game starts a fresh Form1; a won level goes on with the next one.
 //
-// Interleaved with the ticks, the floor is timed on the same window and surface:
-// the regions of 35 shapes made (ExtCreateRegion of the catalogue entry, OffsetRgn)
-// and united (CombineRgn RGN_OR), each used as the clip of one picture copy
-// (SelectClipRgn + BitBlt onto the strip's surface), and one SetWindowRgn. A second
-// floor does the same for exactly the shapes that the tick's last drawing showed.
+// Most ticks change nothing that shows: the enemy row steps only every StepPeriod
+// ticks. Ticks are split into changed ones (the shapes drawn or the score differ
+// from the previous tick's) and unchanged ones. After every tick the floor is timed
+// on a window of its own of the strip's size: for exactly the shapes that the tick
+// drew, one region per shape made from the catalogue (ExtCreateRegion, OffsetRgn),
+// used as the clip of its picture's copy (SelectClipRgn + BitBlt) and united into
+// the outline (CombineRgn), then one SetWindowRgn and the repaint it asks for. The
+// floor of a full board (35 shapes) is timed as well.
 //
-// --profile N adds N redraws of the board after the run, each done with the same
-// calls as DrawBoard but timed call by call, and prints where a redraw's time goes.
+// --profile N then times the real drawing calls on the game window: DrawBoard of an
+// unchanged board, and changed redraws (the shown board and the full board in
+// turn) through the real DrawRGNShape and ApplyRGNCanvas, with user::SetWindowRgn
+// timed on its own around a call made as ApplyRGNCanvas makes it.
+//
+// --rhythm S plays a shown, idle game on its real 50 ms timer for S seconds and
+// counts its ticks. --bare-timer S shows a bare window of the strip's size whose
+// 50 ms timer asks each tick for the foreground window and polls 18 keys, for S
+// seconds: the least that any program polling the keyboard like the game costs,
+// which bench/idle_cpu.sh measures from outside next to the idle game.
 //
 // The figures are printed; nothing here passes or fails on them.
 //
-// Build and run (Release, Wine on a virtual display; each command on one line):
-//   cd /work/main
-//   cmake -S . -B /tmp/h6build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-//         -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=ON
-//   cmake --build /tmp/h6build -j8 --target tovrel_bench
-//   Xvfb :96 -screen 0 1024x768x24 &
-//   export DISPLAY=:96 WINEPREFIX=/tmp/h6prefix WINEDEBUG=-all
-//          WINEDLLOVERRIDES="mscoree,mshtml=" LANG=ja_JP.UTF-8
-//   /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1     (once per prefix)
-//   /usr/lib/wine/wine64 /tmp/h6build/bin/tovrel_bench.exe [--ticks N] [--seed S]
-//         [--profile N]
-// With TOVREL_BUILD_TESTS, ctest runs it once as tovrel_bench_smoke (--ticks 200).
+// Build and run: see README.md ("Speed, rhythm and long play"). With
+// TOVREL_BUILD_TESTS, ctest runs it once as tovrel_bench_smoke (--ticks 200).
 //
 // Under Wine every window call that asks wineserver or the X server something waits
 // for another process; in a virtual machine each such wait also pays the wake-up of
@@ -49,6 +50,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -64,7 +66,6 @@
 #include "platform/Gdi.h"
 #include "platform/User.h"
 #include "platform/win32/PictureNative.h"
-#include "rgn/mod_RGN_Steps.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
@@ -90,6 +91,7 @@ struct Options {
   unsigned seed = 20240607u;
   long profileRedraws = 0;
   long rhythmSeconds = 0;
+  long bareTimerSeconds = 0;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -104,9 +106,11 @@ Options ParseOptions(int argc, char** argv) {
       options.profileRedraws = std::max(0L, std::strtol(argv[++i], nullptr, 10));
     } else if (std::strcmp(argv[i], "--rhythm") == 0 && hasValue) {
       options.rhythmSeconds = std::max(1L, std::strtol(argv[++i], nullptr, 10));
+    } else if (std::strcmp(argv[i], "--bare-timer") == 0 && hasValue) {
+      options.bareTimerSeconds = std::max(1L, std::strtol(argv[++i], nullptr, 10));
     } else {
-      std::fprintf(stderr,
-                   "usage: tovrel_bench [--ticks N] [--seed S] [--profile N] [--rhythm S]\n");
+      std::fprintf(stderr, "usage: tovrel_bench [--ticks N] [--seed S] [--profile N] "
+                           "[--rhythm S] [--bare-timer S]\n");
       std::exit(2);
     }
   }
@@ -198,15 +202,18 @@ class Player {
   int volleySize_ = 1;
 };
 
-// --- The floor -------------------------------------------------------------------
+// --- What a drawing shows ------------------------------------------------------------
 
 struct Placed {
   int shape;
   int x, y;  // pixels
+  bool operator==(const Placed&) const = default;
 };
 
 constexpr int kCellPixels = 16;
 constexpr int kRowTop = 40;
+constexpr int kStripWidth = 496;
+constexpr int kStripHeight = 56;
 
 void AddWidgets(std::vector<Placed>& shapes) {
   shapes.push_back({0, 0, 0});    // score panel
@@ -238,6 +245,102 @@ std::vector<Placed> ShownBoard() {
   return shapes;
 }
 
+// What a player sees of the strip: its shapes and the score under them.
+struct Sight {
+  std::vector<Placed> shapes;
+  std::int32_t score = 0;
+  bool operator==(const Sight&) const = default;
+};
+
+Sight SightOf(const Form1& game) { return Sight{ShownBoard(), game.Score}; }
+
+// --- A bare window ------------------------------------------------------------------
+
+// A shown, borderless, topmost window of the strip's size and a memory surface of the
+// same size that its repaint copies to the screen: all that a shaped strip needs of
+// a window, with none of the forms toolkit. The floor draws on one; the bare timer
+// ticks in another.
+class BareWindow {
+ public:
+  explicit BareWindow(int top) {
+    static const ATOM windowClass = RegisterClass();
+    window_ = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
+                                reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(windowClass)),
+                                L"tovrel_bench", WS_POPUP, 0, top, kStripWidth, kStripHeight,
+                                nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+    HDC screen = ::GetDC(window_);
+    surface_ = ::CreateCompatibleDC(screen);
+    bitmap_ = ::CreateCompatibleBitmap(screen, kStripWidth, kStripHeight);
+    ::ReleaseDC(window_, screen);
+    previousBitmap_ = ::SelectObject(surface_, bitmap_);
+    ::ShowWindow(window_, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(window_);
+  }
+  ~BareWindow() {
+    ::DestroyWindow(window_);
+    ::SelectObject(surface_, previousBitmap_);
+    ::DeleteObject(bitmap_);
+    ::DeleteDC(surface_);
+  }
+  BareWindow(const BareWindow&) = delete;
+  BareWindow& operator=(const BareWindow&) = delete;
+
+  HWND window() const { return window_; }
+  HDC surface() const { return surface_; }
+
+  // Runs on every WM_TIMER of the window.
+  std::function<void()> onTimer;
+
+ private:
+  static ATOM RegisterClass() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &BareWindow::Procedure;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = L"TovrelBenchBareWindow";
+    return ::RegisterClassW(&windowClass);
+  }
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<BareWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr && message == WM_PAINT) {
+      PAINTSTRUCT paint;
+      HDC dc = ::BeginPaint(window, &paint);
+      ::BitBlt(dc, 0, 0, kStripWidth, kStripHeight, self->surface_, 0, 0, SRCCOPY);
+      ::EndPaint(window, &paint);
+      return 0;
+    }
+    if (self != nullptr && message == WM_TIMER && self->onTimer) {
+      self->onTimer();
+      return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  HWND window_ = nullptr;
+  HDC surface_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previousBitmap_ = nullptr;
+};
+
+// --- The floor -------------------------------------------------------------------
+
+struct Pictures {
+  std::array<HDC, 9> dc{};
+  std::array<SIZE, 9> size{};
+  Pictures() {
+    for (int i = 0; i < 9; ++i) {
+      const platform::Picture& picture = frm_RGN_Picture::Instance().pPicture(i);
+      dc[i] = picture.GetNative()->bitmap.dc();
+      size[i] = SIZE{picture.WidthPixels(), picture.HeightPixels()};
+    }
+  }
+};
+
 HRGN ShapeRegion(const Placed& placed) {
   static const XFORM identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
   const auto& entry = mod_RGN_Data::ShapeTable[placed.shape];
@@ -247,181 +350,69 @@ HRGN ShapeRegion(const Placed& placed) {
   return region;
 }
 
+// The floor's steps, for the profile.
+enum FloorStep { kFloorRegions, kFloorClipAndCopy, kFloorUnion, kFloorSetWindowRgn,
+                 kFloorRepaint, kFloorStepCount };
+constexpr const char* kFloorStepNames[kFloorStepCount] = {
+    "region creation", "clip + BitBlt", "union", "SetWindowRgn", "repaint (events)"};
+using FloorLaps = std::array<double, kFloorStepCount>;
+
 // The least that a redraw of these shapes costs on this platform: one region per
 // shape, moved into place, serving as the clip of its picture's copy and united into
-// the outline, then one SetWindowRgn. The window owns the outline afterwards.
-void DrawFloor(HWND window, HDC surface, const std::vector<Placed>& shapes,
-               const std::array<HDC, 9>& pictures, const std::array<SIZE, 9>& sizes) {
-  HRGN outline = nullptr;
-  for (const Placed& placed : shapes) {
-    HRGN region = ShapeRegion(placed);
-    ::SelectClipRgn(surface, region);
-    ::BitBlt(surface, placed.x, placed.y, sizes[placed.shape].cx, sizes[placed.shape].cy,
-             pictures[placed.shape], 0, 0, SRCCOPY);
-    if (outline == nullptr) {
-      outline = region;
-    } else {
-      ::CombineRgn(outline, outline, region, RGN_OR);
-      ::DeleteObject(region);
-    }
-  }
-  ::SelectClipRgn(surface, nullptr);
-  if (!::SetWindowRgn(window, outline, TRUE)) ::DeleteObject(outline);
-}
-
-// The floor again, timed call by call: region creation (ExtCreateRegion, OffsetRgn),
-// clip and copy (SelectClipRgn, BitBlt), union (CombineRgn, DeleteObject), and
-// SetWindowRgn.
-void ProfileFloor(HWND window, HDC surface, const std::vector<Placed>& shapes,
-                  const std::array<HDC, 9>& pictures, const std::array<SIZE, 9>& sizes,
-                  std::array<double, 4>& total) {
+// the outline, then one SetWindowRgn and the repaint that it asks for. The window
+// owns the outline afterwards. Adds each step's time to laps.
+void DrawFloor(const BareWindow& canvas, const std::vector<Placed>& shapes,
+               const Pictures& pictures, FloorLaps& laps) {
   Clock::time_point mark = Clock::now();
-  auto lap = [&](int step) {
+  auto lap = [&](FloorStep step) {
     const Clock::time_point now = Clock::now();
-    total[step] += MicrosecondsBetween(mark, now);
+    laps[step] += MicrosecondsBetween(mark, now);
     mark = now;
   };
+  HDC surface = canvas.surface();
   HRGN outline = nullptr;
   for (const Placed& placed : shapes) {
     HRGN region = ShapeRegion(placed);
-    lap(0);
+    lap(kFloorRegions);
     ::SelectClipRgn(surface, region);
-    ::BitBlt(surface, placed.x, placed.y, sizes[placed.shape].cx, sizes[placed.shape].cy,
-             pictures[placed.shape], 0, 0, SRCCOPY);
-    lap(1);
+    ::BitBlt(surface, placed.x, placed.y, pictures.size[placed.shape].cx,
+             pictures.size[placed.shape].cy, pictures.dc[placed.shape], 0, 0, SRCCOPY);
+    lap(kFloorClipAndCopy);
     if (outline == nullptr) {
       outline = region;
     } else {
       ::CombineRgn(outline, outline, region, RGN_OR);
       ::DeleteObject(region);
     }
-    lap(2);
+    lap(kFloorUnion);
   }
   ::SelectClipRgn(surface, nullptr);
-  lap(1);
-  if (!::SetWindowRgn(window, outline, TRUE)) ::DeleteObject(outline);
-  lap(3);
+  lap(kFloorClipAndCopy);
+  if (!::SetWindowRgn(canvas.window(), outline, TRUE)) ::DeleteObject(outline);
+  lap(kFloorSetWindowRgn);
+  platform::App::DoEvents();
+  lap(kFloorRepaint);
 }
 
-// --- Where a redraw's time goes ---------------------------------------------------
+double TimeFloor(const BareWindow& canvas, const std::vector<Placed>& shapes,
+                 const Pictures& pictures) {
+  FloorLaps laps{};
+  DrawFloor(canvas, shapes, pictures, laps);
+  double total = 0;
+  for (double t : laps) total += t;
+  return total;
+}
 
-enum Step {
-  kConversions,    // snapping x, y to whole pixels
-  kTagText,        // reading and writing the canvas's Tag
-  kRegionCreate,   // ExtCreateRegion + OffsetRgn of the outline part
-  kUnion,          // CombineRgn + DeleteObject of the previous outline
-  kCls,            // clearing the surface before the first shape
-  kClipRegion,     // the clip: ExtCreateRegion, OffsetRgn, SelectClipRgn on and off, DeleteObject
-  kBitBlt,         // PaintPicture's copy onto the surface
-  kInvalidate,     // PaintPicture's InvalidateRect after the copy
-  kSetWindowRgn,
-  kDoEvents,       // the pending messages: the repaint of the strip
-  kScoreText,      // Label1's six digits
-  kStepCount
-};
-
-constexpr const char* kStepNames[kStepCount] = {
-    "snap to pixels", "Tag text", "region creation", "union",      "Cls",      "clip region",
-    "BitBlt",         "InvalidateRect", "SetWindowRgn", "DoEvents (repaint)", "score text",
-};
-
-// DrawBoard's calls in DrawBoard's order, each timed on its own, on the real game
-// window: the board that the last tick left, drawn once more.
-class ProfiledRedraw {
- public:
-  void Run(Form1& game, std::array<double, kStepCount>& total) {
-    game_ = &game;
-    Clock::time_point mark = Clock::now();
-    auto lap = [&](Step step) {
-      const Clock::time_point now = Clock::now();
-      total[step] += MicrosecondsBetween(mark, now);
-      mark = now;
-    };
-    using namespace mod_RGN_Proc;
-    namespace gdi = platform::gdi;
-    namespace user = platform::user;
-    for (int i = 0; i <= Module1::kLastCell; ++i) {
-      const float code = ViewRow[i];
-      if (code > 0 && code < 8) {
-        Shape(code, game_->OriginX + i * PixelToTwipX(kCellPixels),
-              PixelToTwipY(kRowTop) + game_->OriginY, lap);
-      }
-    }
-    Shape(0, PixelToTwipX(0), game_->OriginY, lap);
-    Shape(1, PixelToTwipX(0), PixelToTwipY(16) + game_->OriginY, lap);
-    Shape(2, PixelToTwipX(16), PixelToTwipY(16) + game_->OriginY, lap);
-    Shape(3, PixelToTwipX(32), PixelToTwipY(16) + game_->OriginY, lap);
-
-    const auto region = platform::HandleFrom<platform::RegionHandle>(
-        platform::ValInteger(platform::TextBefore(game_->Tag, L',')));
-    lap(kTagText);
-    if (!user::SetWindowRgn(game_->hwnd(), region, true) && region != platform::RegionHandle{}) gdi::DeleteObject(region);
-    lap(kSetWindowRgn);
-    game_->Tag = L"0," + std::wstring(platform::TextAfter(game_->Tag, L','));
-    lap(kTagText);
-    platform::App::DoEvents();
-    lap(kDoEvents);
-    const std::wstring padded = L"000000" + platform::ToText(game_->Score);
-    game_->Label1.SetCaption(padded.substr(padded.size() - 6));
-    lap(kScoreText);
-  }
-
- private:
-  template <typename Lap>
-  void Shape(double shape, double x, double y, Lap& lap) {
-    using namespace mod_RGN_Proc;
-    namespace gdi = platform::gdi;
-    namespace user = platform::user;
-    x = PixelToTwipX(TwipToPixelX(x));
-    y = PixelToTwipY(TwipToPixelY(y));
-    lap(kConversions);
-    const auto previous = platform::HandleFrom<platform::RegionHandle>(
-        platform::ValInteger(platform::TextBefore(game_->Tag, L',')));
-    const double mode = platform::Val(platform::TextAfter(game_->Tag, L','));
-    lap(kTagText);
-    const platform::RegionHandle gathered = CreateRGNShape(shape, x, y);
-    lap(kRegionCreate);
-    if (previous != platform::RegionHandle{}) {
-      gdi::CombineRgn(gathered, previous, gathered, gdi::CombineMode::Or);
-      gdi::DeleteObject(previous);
-    }
-    lap(kUnion);
-    if (previous == platform::RegionHandle{}) game_->Cls();
-    lap(kCls);
-    const platform::RegionHandle clip = CreateRGNShape(shape, 0, 0);
-    gdi::OffsetRgn(clip, TwipToPixelX(x), TwipToPixelY(y));
-    gdi::SelectClipRgn(game_->hdc(), clip);
-    lap(kClipRegion);
-    // PaintPicture's two calls, apart.
-    const platform::Picture& picture = frm_RGN_Picture::Instance().pPicture(platform::CLng(shape));
-    ::BitBlt(platform::win32::ToHdc(game_->hdc()), TwipToPixelX(x), TwipToPixelY(y),
-             picture.WidthPixels(), picture.HeightPixels(),
-             picture.GetNative()->bitmap.dc(), 0, 0, SRCCOPY);
-    lap(kBitBlt);
-    game_->Invalidate();
-    lap(kInvalidate);
-    gdi::SelectClipRgn(game_->hdc(), platform::RegionHandle{});
-    gdi::DeleteObject(clip);
-    lap(kClipRegion);
-    game_->Tag = platform::ToText(platform::HandleValue(gathered)) + L"," + platform::NumberText(mode);
-    lap(kTagText);
-  }
-
-  Form1* game_ = nullptr;
-};
-
-// --- The run ------------------------------------------------------------------------
+// --- The game ------------------------------------------------------------------------
 
 std::filesystem::path SettingsFile() {
   return std::filesystem::path(platform::App::Path()) / (platform::App::EXEName() + L".ini");
 }
 
-// Lets the messages that a sample left behind (repaints after SetWindowRgn) run
-// outside the timed part, so that no sample pays for another.
+// Lets the messages that a sample left behind run outside the timed part, so that
+// no sample pays for another.
 void Settle() { platform::App::DoEvents(); }
 
-// The same, timed: after a tick this is the work that the tick leaves for the event
-// loop, such as the repaint that Label1's new caption asks for.
 double TimeSettle() {
   const Clock::time_point start = Clock::now();
   Settle();
@@ -454,14 +445,15 @@ struct Session {
   // (the insertion draws, then the tick), three times when it won a level (the tick,
   // the level change, the new level's set-up).
   int drawings = 1;
+  bool ended = false;  // the last tick lost the game
 
-  // One tick, timed. A lost game ends inside the tick; the next game starts after
-  // the clock has stopped.
+  // One tick, timed without the events it leaves. A lost game ends inside the tick;
+  // the next game starts after the clock has stopped.
   double Tick() {
     const std::int32_t levelBefore = game->Level;
     drawings = 1;
     if (game->PlayMode == L"add" && EnemyRow[1] == 0 && ViewRow[0] == 0) ++drawings;
-    bool ended = false;
+    ended = false;
     const Clock::time_point start = Clock::now();
     try {
       game->GameTick();
@@ -483,35 +475,233 @@ struct Session {
   }
 };
 
-struct Pictures {
-  std::array<HDC, 9> dc{};
-  std::array<SIZE, 9> size{};
-  Pictures() {
-    for (int i = 0; i < 9; ++i) {
-      const platform::Picture& picture = frm_RGN_Picture::Instance().pPicture(i);
-      dc[i] = picture.GetNative()->bitmap.dc();
-      size[i] = SIZE{picture.WidthPixels(), picture.HeightPixels()};
-    }
-  }
+// --- The run ------------------------------------------------------------------------
+
+struct Samples {
+  std::vector<double> changed, unchanged;  // ticks with the events they leave
+  std::vector<double> changedOnce;         // changed ticks that drew the board once
+  std::vector<double> shownFloor;          // the floor of each changed tick's shapes
+  std::vector<double> shownFloorOnce;      // the same for the ticks that drew once
+  std::vector<double> fullFloor;           // the floor of a full board
+  std::vector<double> eventsLeft;          // what each tick left for the event loop
+  std::vector<double> changedShapes;       // shapes drawn by each changed tick
+  int regionsAtStart = 0, brushesAtStart = 0, regionsAtEnd = 0, brushesAtEnd = 0;
 };
 
-double TimeFloor(Form1& game, const std::vector<Placed>& shapes, const Pictures& pictures) {
-  HWND window = platform::win32::ToHwnd(game.hwnd());
-  HDC surface = platform::win32::ToHdc(game.hdc());
+// One tick and the events it leaves, timed together, then the floor of the shapes
+// it drew and the floor of a full board, in turns, each on the floor's own window.
+void SampleOneTick(long n, Session& session, Player& player, const BareWindow& floorWindow,
+                   const Pictures& pictures, const std::vector<Placed>& fullBoard,
+                   Sight& lastSight, Samples& samples) {
+  player.ChooseKeys(*session.game, session.script.keys);
+  const double tick = session.Tick();
+  session.script.keys.clear();
+  const double eventsLeft = TimeSettle();
+  samples.eventsLeft.push_back(eventsLeft);
+
+  // A lost game showed its last board and then a new game's; the rows are the new
+  // game's by now, so a loss counts as changed.
+  const Sight sight = SightOf(*session.game);
+  const bool changed = session.ended || session.drawings > 1 || sight != lastSight;
+  lastSight = sight;
+  if (!changed) {
+    samples.unchanged.push_back(tick + eventsLeft);
+  } else {
+    samples.changed.push_back(tick + eventsLeft);
+    samples.changedShapes.push_back(static_cast<double>(sight.shapes.size()));
+    if (session.drawings == 1 && !session.ended) samples.changedOnce.push_back(tick + eventsLeft);
+  }
+
+  for (int turn = 0; turn < 2; ++turn) {
+    if ((n + turn) % 2 == 0) {
+      samples.fullFloor.push_back(TimeFloor(floorWindow, fullBoard, pictures));
+    } else if (changed) {
+      const double floor = TimeFloor(floorWindow, sight.shapes, pictures);
+      samples.shownFloor.push_back(floor);
+      if (session.drawings == 1 && !session.ended) samples.shownFloorOnce.push_back(floor);
+    }
+    Settle();
+  }
+}
+
+void SeedRandomSource(unsigned seed) {
+  std::mt19937 randomSource(seed);
+  platform::script::SetRandomSource([randomSource]() mutable {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(randomSource);
+  });
+}
+
+Samples PlayTicks(const Options& options, Session& session, Player& player,
+                  const BareWindow& floorWindow, const Pictures& pictures) {
+  const std::vector<Placed> fullBoard = FullBoard();
+  Samples samples;
+  Settle();
+  samples.regionsAtStart = testing_support::LiveGdiObjects(OBJ_REGION);
+  samples.brushesAtStart = testing_support::LiveGdiObjects(OBJ_BRUSH);
+  Sight lastSight = SightOf(*session.game);
+  for (long n = 0; n < options.ticks; ++n) {
+    SampleOneTick(n, session, player, floorWindow, pictures, fullBoard, lastSight, samples);
+  }
+  Settle();
+  samples.regionsAtEnd = testing_support::LiveGdiObjects(OBJ_REGION);
+  samples.brushesAtEnd = testing_support::LiveGdiObjects(OBJ_BRUSH);
+  return samples;
+}
+
+// --- Printing -----------------------------------------------------------------------
+
+void PrintSummary(const char* what, const std::vector<double>& samples) {
+  const Summary s = Summarise(samples);
+  std::printf("%-28s %6zu  median %8.1f µs  p99 %8.1f µs  mean %8.1f µs\n", what,
+              samples.size(), s.median, s.p99, s.mean);
+}
+
+double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
+
+void PrintTickFigures(const Options& options, const Session& session, const Samples& samples) {
+  std::printf("tovrel_bench: %ld ticks, seed %u (each tick timed with the events it leaves)\n",
+              options.ticks, options.seed);
+  PrintSummary("changed ticks:", samples.changed);
+  PrintSummary("  drawing the board once:", samples.changedOnce);
+  PrintSummary("unchanged ticks:", samples.unchanged);
+  PrintSummary("floor, the shapes shown:", samples.shownFloor);
+  PrintSummary("  for the ticks drawing once:", samples.shownFloorOnce);
+  PrintSummary("floor, full board (35):", samples.fullFloor);
+  PrintSummary("events left after a tick:", samples.eventsLeft);
+  const Summary changedShapes = Summarise(samples.changedShapes);
+  std::printf("%-50s %10.1f (median %.0f)\n", "shapes shown by a changed tick, mean:",
+              changedShapes.mean, changedShapes.median);
+
+  const Summary changed = Summarise(samples.changed);
+  const Summary once = Summarise(samples.changedOnce);
+  const Summary shown = Summarise(samples.shownFloor);
+  const Summary shownOnce = Summarise(samples.shownFloorOnce);
+  const Summary full = Summarise(samples.fullFloor);
+  std::printf("%-50s %10.2f\n", "ratio changed tick / floor of its shapes (median):",
+              Ratio(changed.median, shown.median));
+  std::printf("%-50s %10.2f\n", "  the same for ticks drawing once:",
+              Ratio(once.median, shownOnce.median));
+  std::printf("%-50s %10.2f\n", "ratio changed tick / full-board floor (median):",
+              Ratio(changed.median, full.median));
+
+  std::printf("%-50s %10d after start-up, %d at the end\n", "live regions:",
+              samples.regionsAtStart, samples.regionsAtEnd);
+  std::printf("%-50s %10d after start-up, %d at the end\n", "live brushes:",
+              samples.brushesAtStart, samples.brushesAtEnd);
+  std::printf("%-50s %10ld (%ld lost)\n", "games played:", session.gamesStarted,
+              session.gamesLost);
+  std::printf("%-50s %10ld (highest level reached %ld)\n", "levels won:", session.levelsWon,
+              session.highestLevel);
+  std::vector<double> every = samples.changed;
+  every.insert(every.end(), samples.unchanged.begin(), samples.unchanged.end());
+  const Summary all = Summarise(every);
+  const bool objectsKept = samples.regionsAtEnd <= samples.regionsAtStart &&
+                           samples.brushesAtEnd <= samples.brushesAtStart;
+  std::printf("goals: changed tick within 1.3 x floor of its shapes (median): %s; "
+              "p99 of any tick under 5 ms: %s; no object left over: %s\n",
+              changed.median <= 1.3 * shown.median ? "met" : "not met",
+              all.p99 < 5000 ? "met" : "not met",
+              objectsKept ? "met" : "not met");
+}
+
+// --- The real drawing, call by call --------------------------------------------------
+
+// The real DrawRGNShape for each shape, placed where DrawBoard places its cells and
+// widgets. Returns the time taken.
+double DrawShapes(Form1& game, const std::vector<Placed>& shapes) {
+  using namespace mod_RGN_Proc;
   const Clock::time_point start = Clock::now();
-  DrawFloor(window, surface, shapes, pictures.dc, pictures.size);
+  for (const Placed& placed : shapes) {
+    const bool cell = placed.y == kRowTop;
+    double x = PixelToTwipX(placed.x) + (cell ? game.OriginX : 0);
+    double y = PixelToTwipY(placed.y) + game.OriginY;
+    DrawRGNShape(placed.shape, game, x, y);
+  }
   return MicrosecondsBetween(start, Clock::now());
 }
 
-void PrintLine(const char* what, double microseconds) {
-  std::printf("%-44s %10.1f µs\n", what, microseconds);
+template <typename Work>
+double Time(Work work) {
+  const Clock::time_point start = Clock::now();
+  work();
+  return MicrosecondsBetween(start, Clock::now());
 }
+
+// The calls of a redraw's last part, timed one by one: user::SetWindowRgn called as
+// ApplyRGNCanvas calls it, then the events that ApplyRGNCanvas dispatches.
+void TimeApplySplit(Form1& game, double& setWindowRgn, double& events) {
+  namespace user = platform::user;
+  setWindowRgn += Time([&game] {
+    const auto region = platform::HandleFrom<platform::RegionHandle>(
+        platform::ValInteger(platform::TextBefore(game.Tag, L',')));
+    if (!user::SetWindowRgn(game.hwnd(), region, true) && region != platform::RegionHandle{}) {
+      platform::gdi::DeleteObject(region);
+    }
+    game.Tag = L"0," + std::wstring(platform::TextAfter(game.Tag, L','));
+  });
+  events += Time([] { platform::App::DoEvents(); });
+}
+
+void PrintProfileLine(const char* what, double total, long count) {
+  std::printf("  %-48s %8.1f µs\n", what, count > 0 ? total / count : 0.0);
+}
+
+// Where the time of the real drawing goes, on the game window after the run.
+void ProfileRealDrawing(long redraws, Form1& game, const BareWindow& floorWindow,
+                        const Pictures& pictures) {
+  const std::vector<Placed> shown = ShownBoard();
+  const std::vector<Placed> full = FullBoard();
+
+  double unchangedDrawBoard = 0;
+  for (long n = 0; n < redraws; ++n) {
+    unchangedDrawBoard += Time([&game] { game.DrawBoard(); }) + TimeSettle();
+  }
+
+  // Changed redraws: the shown board and the full board in turn, so that every
+  // redraw gives the window another shape and another frame.
+  double shapes = 0, apply = 0, splitShapes = 0, setWindowRgn = 0, events = 0;
+  for (long n = 0; n < 2 * redraws; ++n) {
+    const std::vector<Placed>& board = n % 2 == 0 ? full : shown;
+    if (n % 4 < 2) {
+      shapes += DrawShapes(game, board);
+      apply += Time([&game] { mod_RGN_Proc::ApplyRGNCanvas(game); });
+    } else {
+      splitShapes += DrawShapes(game, board);
+      TimeApplySplit(game, setWindowRgn, events);
+    }
+    Settle();
+  }
+  game.DrawBoard();
+  Settle();
+
+  std::printf("the real drawing on the game window, mean over %ld redraws each:\n", redraws);
+  PrintProfileLine("DrawBoard of an unchanged board, with its events:", unchangedDrawBoard,
+                   redraws);
+  std::printf("  changed redraws (%zu and %zu shapes in turn):\n", shown.size(), full.size());
+  PrintProfileLine("  DrawRGNShape, all shapes:", shapes + splitShapes, 2 * redraws);
+  PrintProfileLine("  ApplyRGNCanvas:", apply, redraws);
+  PrintProfileLine("    of which user::SetWindowRgn:", setWindowRgn, redraws);
+  PrintProfileLine("    of which its events (compose, repaint):", events, redraws);
+
+  FloorLaps floorLaps{};
+  for (long n = 0; n < redraws; ++n) {
+    DrawFloor(floorWindow, n % 2 == 0 ? full : shown, pictures, floorLaps);
+    Settle();
+  }
+  std::printf("the floor's steps, mean over %ld redraws (%zu and %zu shapes in turn):\n",
+              redraws, full.size(), shown.size());
+  for (int step = 0; step < kFloorStepCount; ++step) {
+    PrintProfileLine(kFloorStepNames[step], floorLaps[step], redraws);
+  }
+}
+
+// --- Rhythm ---------------------------------------------------------------------------
 
 // The game's own rhythm: a shown, idle game driven by its real 50 ms timer and the
 // event loop for the given time. Idle ticks each advance SpeedCounter by one, which
-// counts them. The timer is off during its own event, so every tick's cost and the
-// timer's granularity stretch the period beyond 50 ms.
+// counts them.
 void RunRhythm(long seconds) {
+  ScriptedPlatform script;
   Form1 game;
   game.Load();
   game.Show();
@@ -537,161 +727,84 @@ void RunRhythm(long seconds) {
               ticks, elapsed, expected, 100.0 * ticks / expected, 1000.0 * elapsed / ticks);
 }
 
+// --- The bare timer ----------------------------------------------------------------
+
+double ProcessCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto seconds = [](const FILETIME& t) {
+    return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+// A window of the strip's size with a plain 50 ms timer; each tick asks for the
+// foreground window and polls 18 keys, as an idle game tick reading the keyboard
+// does at most, and draws nothing. Runs for the given time, then prints how many
+// ticks it ran and the CPU time this process counted (wineserver's is not in it).
+void RunBareTimer(long seconds) {
+  static constexpr std::array<int, 5> kKeys = {vk::Space, vk::Left, vk::Up, vk::Right, vk::Down};
+  BareWindow window(0);
+  long ticks = 0;
+  volatile std::int32_t sink = 0;
+  window.onTimer = [&] {
+    ++ticks;
+    sink = sink + static_cast<std::int32_t>(::GetForegroundWindow() == window.window());
+    for (int poll = 0; poll < 18; ++poll) {
+      sink = sink + ::GetAsyncKeyState(kKeys[poll % kKeys.size()]);
+    }
+  };
+  ::SetTimer(window.window(), 1, 50, nullptr);
+  const double cpuAtStart = ProcessCpuSeconds();
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::seconds(seconds);
+  MSG message;
+  while (Clock::now() < end) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+  }
+  ::KillTimer(window.window(), 1);
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("bare timer: %ld ticks in %.1f s, this process's CPU %.3f s\n", ticks, elapsed,
+              ProcessCpuSeconds() - cpuAtStart);
+}
+
+// --- The ticks against the floor --------------------------------------------------------
+
+void RunTicks(const Options& options) {
+  std::error_code ignored;
+  std::filesystem::remove(SettingsFile(), ignored);
+  {
+    Session session;
+    SeedRandomSource(options.seed);
+    Player player(options.seed ^ 0x5eedu);
+    session.NewGame();
+    const Pictures pictures;
+    {
+      const BareWindow floorWindow(0);
+      const Samples samples = PlayTicks(options, session, player, floorWindow, pictures);
+      PrintTickFigures(options, session, samples);
+      if (options.profileRedraws > 0) {
+        ProfileRealDrawing(options.profileRedraws, *session.game, floorWindow, pictures);
+      }
+    }
+    session.game.reset();
+  }
+  std::filesystem::remove(SettingsFile(), ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::SetConsoleOutputCP(CP_UTF8);
   const Options options = ParseOptions(argc, argv);
-  if (options.rhythmSeconds > 0) {
-    testing_support::ScriptedPlatform script;
+  if (options.bareTimerSeconds > 0) {
+    RunBareTimer(options.bareTimerSeconds);
+  } else if (options.rhythmSeconds > 0) {
     RunRhythm(options.rhythmSeconds);
-    return 0;
+  } else {
+    RunTicks(options);
   }
-  std::error_code ignored;
-  std::filesystem::remove(SettingsFile(), ignored);
-
-  Session session;
-  {
-    std::mt19937 randomSource(options.seed);
-    platform::script::SetRandomSource([randomSource]() mutable {
-      return std::uniform_real_distribution<double>(0.0, 1.0)(randomSource);
-    });
-  }
-  Player player(options.seed ^ 0x5eedu);
-
-  session.NewGame();
-  const Pictures pictures;
-  const std::vector<Placed> fullBoard = FullBoard();
-  Settle();
-  const int regionsAtStart = testing_support::LiveGdiObjects(OBJ_REGION);
-  const int brushesAtStart = testing_support::LiveGdiObjects(OBJ_BRUSH);
-
-  std::vector<double> ticks, floors, shownFloors;
-  std::vector<double> afterTicks;  // what each tick left for the event loop
-  std::array<std::vector<double>, 3> byDrawings;  // ticks that drew once, twice, three times
-  std::vector<double> shapesShown;
-  ticks.reserve(options.ticks);
-  floors.reserve(options.ticks);
-  shownFloors.reserve(options.ticks);
-  for (long n = 0; n < options.ticks; ++n) {
-    // The three samples take turns at going first, so that a slow moment of the
-    // machine falls on each of them alike.
-    for (int turn = 0; turn < 3; ++turn) {
-      switch ((n + turn) % 3) {
-        case 0:
-          player.ChooseKeys(*session.game, session.script.keys);
-          ticks.push_back(session.Tick());
-          byDrawings[std::min(session.drawings, 3) - 1].push_back(ticks.back());
-          session.script.keys.clear();
-          afterTicks.push_back(TimeSettle());
-          break;
-        case 1:
-          floors.push_back(TimeFloor(*session.game, fullBoard, pictures));
-          break;
-        case 2: {
-          const std::vector<Placed> shown = ShownBoard();
-          shapesShown.push_back(static_cast<double>(shown.size()));
-          shownFloors.push_back(TimeFloor(*session.game, shown, pictures));
-          break;
-        }
-      }
-      Settle();
-    }
-  }
-
-  // Put back the game's own drawing, so that the window holds the game's region
-  // and nothing of the floor when the objects are counted.
-  session.game->DrawBoard();
-  Settle();
-  const int regionsAtEnd = testing_support::LiveGdiObjects(OBJ_REGION);
-  const int brushesAtEnd = testing_support::LiveGdiObjects(OBJ_BRUSH);
-
-  const Summary tick = Summarise(ticks);
-  const Summary floor = Summarise(floors);
-  const Summary shown = Summarise(shownFloors);
-  const Summary shapes = Summarise(shapesShown);
-  const Summary afterTick = Summarise(afterTicks);
-
-  std::printf("tovrel_bench: %ld ticks, seed %u\n", options.ticks, options.seed);
-  PrintLine("tick median:", tick.median);
-  PrintLine("tick p99:", tick.p99);
-  PrintLine("floor median (35 shapes):", floor.median);
-  PrintLine("floor p99 (35 shapes):", floor.p99);
-  std::printf("%-44s %10.2f\n", "ratio median tick / median floor:",
-              floor.median > 0 ? tick.median / floor.median : 0.0);
-  PrintLine("floor median (the shapes the tick showed):", shown.median);
-  PrintLine("floor p99 (the shapes the tick showed):", shown.p99);
-  std::printf("%-44s %10.2f\n", "ratio median tick / median floor (shown):",
-              shown.median > 0 ? tick.median / shown.median : 0.0);
-  std::printf("%-44s %10.1f (median %.0f)\n", "shapes shown per tick, mean:", shapes.mean,
-              shapes.median);
-  PrintLine("events left after a tick, median:", afterTick.median);
-  PrintLine("events left after a tick, p99:", afterTick.p99);
-  PrintLine("tick mean:", tick.mean);
-  PrintLine("tick max:", tick.max);
-  for (int d = 0; d < 3; ++d) {
-    const Summary kind = Summarise(byDrawings[d]);
-    std::printf("ticks drawing the board %-20s %6zu, median %8.1f µs, p99 %8.1f µs\n",
-                d == 0 ? "once:" : d == 1 ? "twice:" : "three times:", byDrawings[d].size(),
-                kind.median, kind.p99);
-  }
-  std::printf("%-44s %10d after start-up, %d at the end\n", "live regions:", regionsAtStart,
-              regionsAtEnd);
-  std::printf("%-44s %10d after start-up, %d at the end\n", "live brushes:", brushesAtStart,
-              brushesAtEnd);
-  std::printf("%-44s %10ld\n", "ticks played:", static_cast<long>(ticks.size()));
-  std::printf("%-44s %10ld (%ld lost)\n", "games played:", session.gamesStarted,
-              session.gamesLost);
-  std::printf("%-44s %10ld (highest level reached %ld)\n", "levels won:", session.levelsWon,
-              session.highestLevel);
-  std::printf("goals: median tick within 1.3 x floor: %s; p99 under 5 ms: %s; no object left "
-              "over: %s\n",
-              tick.median <= 1.3 * floor.median ? "met" : "not met",
-              tick.p99 < 5000 ? "met" : "not met",
-              regionsAtEnd <= regionsAtStart && brushesAtEnd <= brushesAtStart ? "met"
-                                                                                : "not met");
-
-  if (options.profileRedraws > 0) {
-    std::array<double, kStepCount> total{};
-    ProfiledRedraw redraw;
-    for (long n = 0; n < options.profileRedraws; ++n) {
-      player.ChooseKeys(*session.game, session.script.keys);
-      session.Tick();
-      session.script.keys.clear();
-      Settle();
-      redraw.Run(*session.game, total);
-      Settle();
-    }
-    double sum = 0;
-    for (double t : total) sum += t;
-    std::printf("where a redraw's time goes, mean over %ld redraws:\n", options.profileRedraws);
-    for (int step = 0; step < kStepCount; ++step) {
-      std::printf("  %-24s %8.1f µs  %5.1f %%\n", kStepNames[step],
-                  total[step] / options.profileRedraws, sum > 0 ? 100 * total[step] / sum : 0);
-    }
-    std::printf("  %-24s %8.1f µs\n", "all", sum / options.profileRedraws);
-
-    std::array<double, 4> floorTotal{};
-    for (long n = 0; n < options.profileRedraws; ++n) {
-      ProfileFloor(platform::win32::ToHwnd(session.game->hwnd()),
-                   platform::win32::ToHdc(session.game->hdc()), fullBoard, pictures.dc,
-                   pictures.size, floorTotal);
-      Settle();
-    }
-    const char* floorSteps[] = {"region creation", "clip + BitBlt", "union", "SetWindowRgn"};
-    double floorSum = 0;
-    for (double t : floorTotal) floorSum += t;
-    std::printf("where the floor's time goes (35 shapes), mean over %ld:\n",
-                options.profileRedraws);
-    for (int step = 0; step < 4; ++step) {
-      std::printf("  %-24s %8.1f µs  %5.1f %%\n", floorSteps[step],
-                  floorTotal[step] / options.profileRedraws,
-                  floorSum > 0 ? 100 * floorTotal[step] / floorSum : 0);
-    }
-    std::printf("  %-24s %8.1f µs\n", "all", floorSum / options.profileRedraws);
-  }
-
-  session.game.reset();
-  std::filesystem::remove(SettingsFile(), ignored);
+  std::fflush(stdout);
   return 0;
 }
