@@ -517,29 +517,23 @@ bool IsBlankName(std::wstring_view name) {
 
 }  // namespace
 
-void ReadProfileValue(const std::wstring& section, const std::wstring& key,
-                      std::wstring& buffer, std::uint32_t bufferSize,
-                      const std::wstring& path) {
-  if (bufferSize == 0) return;
-  if (buffer.size() < bufferSize) buffer.resize(bufferSize, L' ');
-  std::wstring value;
+namespace {
+
+std::wstring StoredValue(const std::wstring& section, const std::wstring& key,
+                         const std::wstring& path) {
   const std::optional<std::string> fileSystemPath = FileSystemPath(path);
+  if (!fileSystemPath || IsBlankName(section) || IsBlankName(key)) return {};
   std::string bytes;
   struct stat info {};
-  if (fileSystemPath && !IsBlankName(section) && !IsBlankName(key) &&
-      ReadWholeFile(*fileSystemPath, bytes, info) == ReadResult::Read) {
-    Document document = Parse(std::move(bytes));
-    value = document.encoding == Encoding::Utf16Le || document.encoding == Encoding::Utf16Be
-                ? FindValue(document.units, section, key)
-                : FindValue(document.bytes, section, key);
-  }
-  const std::size_t count = std::min<std::size_t>(value.size(), bufferSize - 1);
-  std::copy_n(value.begin(), count, buffer.begin());
-  buffer[count] = L'\0';
+  if (ReadWholeFile(*fileSystemPath, bytes, info) != ReadResult::Read) return {};
+  const Document document = Parse(std::move(bytes));
+  return document.encoding == Encoding::Utf16Le || document.encoding == Encoding::Utf16Be
+             ? FindValue(document.units, section, key)
+             : FindValue(document.bytes, section, key);
 }
 
-bool WriteProfileValue(const std::wstring& section, const std::wstring& key,
-                       const std::wstring& value, const std::wstring& path) {
+bool StoreValue(const std::wstring& section, const std::wstring& key, const std::wstring& value,
+                const std::wstring& path) {
   // A line break in a name or value would write lines of its own into the file.
   if (IsBlankName(section) || IsBlankName(key) || HasLineBreak(section) || HasLineBreak(key) ||
       HasLineBreak(value)) {
@@ -572,6 +566,34 @@ bool WriteProfileValue(const std::wstring& section, const std::wstring& key,
     document.bytes = std::move(*edited);
   }
   return ReplaceFile(*fileSystemPath, Serialize(document), old);
+}
+
+}  // namespace
+
+// Both entry points keep whatever goes wrong inside, memory for a huge file
+// included, from reaching the game: a read gives empty text, a write false.
+void ReadProfileValue(const std::wstring& section, const std::wstring& key,
+                      std::wstring& buffer, std::uint32_t bufferSize,
+                      const std::wstring& path) {
+  if (bufferSize == 0) return;
+  try {
+    if (buffer.size() < bufferSize) buffer.resize(bufferSize, L' ');
+    const std::wstring value = StoredValue(section, key, path);
+    const std::size_t count = std::min<std::size_t>(value.size(), bufferSize - 1);
+    std::copy_n(value.begin(), count, buffer.begin());
+    buffer[count] = L'\0';
+  } catch (...) {
+    if (!buffer.empty()) buffer[0] = L'\0';
+  }
+}
+
+bool WriteProfileValue(const std::wstring& section, const std::wstring& key,
+                       const std::wstring& value, const std::wstring& path) {
+  try {
+    return StoreValue(section, key, value, path);
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace platform::profile

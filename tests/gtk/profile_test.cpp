@@ -71,6 +71,10 @@ std::wstring ReadValue(const fs::path& file, std::uint32_t bufferSize = kBufferS
   platform::profile::ReadProfileValue(section, key, buffer, bufferSize, Wide(file));
   const std::size_t end = buffer.find(L'\0');
   EXPECT_LT(end, bufferSize) << "the value is NUL-terminated inside the buffer";
+  if (end != std::wstring::npos) {
+    EXPECT_EQ(buffer.find_first_not_of(L' ', end + 1), std::wstring::npos)
+        << "only the value and its NUL are copied, as a C string";
+  }
   return buffer.substr(0, end);
 }
 
