@@ -1,0 +1,434 @@
+// Settings files as a player, an editor or a full disk may leave them, read and
+// written through the Linux profile functions on real files in a temporary folder.
+// Each hostile file is head + entry + tail; storing a new best has to leave exactly
+// head + written + tail behind, byte for byte.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/Profile.h"
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kBufferSize = 511;  // what the game passes: 510 characters and the NUL
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// UTF-16LE bytes of a text of the Basic Multilingual Plane, without a mark.
+std::string Utf16(const std::wstring& text) {
+  std::string bytes;
+  for (wchar_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>((c >> 8) & 0xFF);
+  }
+  return bytes;
+}
+const std::string kUtf16Mark = "\xFF\xFE";
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
+
+// The path as the game hands it over: wide text, whatever the C locale can spell.
+std::wstring Wide(const fs::path& path) {
+  const std::u8string bytes = path.u8string();
+  std::wstring wide;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned lead = bytes[i];
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length && i + k < bytes.size(); ++k) {
+      c = (c << 6) | (bytes[i + k] & 0x3F);
+    }
+    wide += static_cast<wchar_t>(c);
+    i += length;
+  }
+  return wide;
+}
+
+// What the game reads: the buffer up to its NUL, which has to be within bufferSize.
+std::wstring ReadValue(const fs::path& file, std::uint32_t bufferSize = kBufferSize,
+                       const std::wstring& section = L"DATA",
+                       const std::wstring& key = L"HIGHSCORE") {
+  std::wstring buffer(512, L' ');
+  platform::profile::ReadProfileValue(section, key, buffer, bufferSize, Wide(file));
+  const std::size_t end = buffer.find(L'\0');
+  EXPECT_LT(end, bufferSize) << "the value is NUL-terminated inside the buffer";
+  if (end != std::wstring::npos) {
+    EXPECT_EQ(buffer.find_first_not_of(L' ', end + 1), std::wstring::npos)
+        << "only the value and its NUL are copied, as a C string";
+  }
+  return buffer.substr(0, end);
+}
+
+bool Store(const fs::path& file, const std::wstring& value = L"987654") {
+  return platform::profile::WriteProfileValue(L"DATA", L"HIGHSCORE", value, Wide(file));
+}
+
+struct HostileFile {
+  const char* name;
+  std::string head;     // bytes before the entry's line
+  std::string entry;    // the entry's line, empty when there is none
+  std::string tail;     // bytes after it
+  std::wstring read;    // what reading DATA/HIGHSCORE gives
+  std::string written;  // what storing 987654 puts in the entry's place
+};
+
+const std::string kHead = "[OTHER]\r\nKEEP=1\r\n[DATA]\r\nNOTE=\xE3\x83\x97\xE3\x83\xAC\r\n";
+const std::string kTail = "AFTER=2\r\n";
+const std::string kStored = "HIGHSCORE=987654\r\n";
+const std::string kNewSection = "[DATA]\r\nHIGHSCORE=987654\r\n";
+
+// About 10 MB of log lines in a section of their own.
+std::string Filler() {
+  std::string text = "[LOG]\r\n";
+  text.reserve(10'200'000);
+  for (int i = 0; i < 105000; ++i) {
+    text += 'E';
+    text += std::to_string(i);
+    text += '=';
+    text.append(90, static_cast<char>('a' + i % 26));
+    text += "\r\n";
+  }
+  return text;
+}
+
+const std::vector<HostileFile>& Cases() {
+  static const std::vector<HostileFile> cases = [] {
+    const std::string filler = Filler();
+    const std::string six = std::string(507, '0') + "123" + std::string(90, '4');
+    const std::string huge = std::string(508, '0') + "98" + std::string(100000 - 510, '7');
+    const std::wstring first510 = std::wstring(508, L'0') + L"98";
+    const std::string junk = "\x01\x02\x7f\x80\xfe junk\r\n";
+    return std::vector<HostileFile>{
+        {"empty file", "", "", "", L"", kNewSection},
+        {"no DATA section", "[OTHER]\r\nKEEP=1\r\nHIGHSCORE=55\r\n", "", "", L"", kNewSection},
+        {"names in another case", "[other]\r\nkeep=1\r\n[data]\r\n", "highscore=77\r\n",
+         "after=2\r\n", L"77", "highscore=987654\r\n"},
+        {"blanks around names and value", kHead, "  HighScore \t=  12 34 \r\n", kTail,
+         L"12 34", "HighScore=987654\r\n"},
+        {"leading plus", kHead, "HIGHSCORE=+42\r\n", kTail, L"+42", kStored},
+        {"negative", kHead, "HIGHSCORE=-5\r\n", kTail, L"-5", kStored},
+        {"exponent", kHead, "HIGHSCORE=1e3\r\n", kTail, L"1e3", kStored},
+        {"hexadecimal", kHead, "HIGHSCORE=0x10\r\n", kTail, L"0x10", kStored},
+        {"double quotes", kHead, "HIGHSCORE=\"42\"\r\n", kTail, L"42", kStored},
+        {"single quotes", kHead, "HIGHSCORE='42'\r\n", kTail, L"42", kStored},
+        {"one quote", kHead, "HIGHSCORE=\"42\r\n", kTail, L"\"42", kStored},
+        {"mismatched quotes", kHead, "HIGHSCORE=\"42'\r\n", kTail, L"\"42'", kStored},
+        // Shift_JIS "１２３" is no UTF-8: the lead bytes read as U+FFFD, nothing crashes.
+        {"Shift_JIS bytes", kHead, "HIGHSCORE=\x82\x50\x82\x51\x82\x52\r\n", kTail,
+         L"\uFFFDP\uFFFDQ\uFFFDR", kStored},
+        {"UTF-8 text", kHead, "HIGHSCORE=\xEF\xBC\x91\xEF\xBC\x92\r\n", kTail, L"\uFF11\uFF12",
+         kStored},
+        {"600 characters", kHead, "HIGHSCORE=" + six + "\r\n", kTail, std::wstring(507, L'0') + L"123",
+         kStored},
+        {"100,000 characters", kHead, "HIGHSCORE=" + huge + "\r\n", kTail, first510, kStored},
+        {"binary bytes", junk + kHead, "HIGHSCORE=8\x01\x02\x7f\x80\xa0\xfd\xfe\xff\x1b\r\n", kTail,
+         L"8\x01\x02\x7f\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\x1b", kStored},
+        // A NUL ends a line's text; lines of NULs elsewhere stay as they were.
+        {"NUL bytes", "\0\0\0\0\r\n"s + kHead, "HIGHSCORE=9\0\0 12\r\n"s, kTail + "\0\r\n"s, L"9",
+         kStored},
+        {"NUL inside the key", kHead + "HIGH\0SCORE=9\r\n"s, "HIGHSCORE=10\r\n", kTail, L"10",
+         kStored},
+        {"UTF-16LE with mark", kUtf16Mark + Utf16(L"[OTHER]\r\nKEEP=1\r\n[DATA]\r\nNOTE=プレイヤー\r\n"),
+         Utf16(L"HIGHSCORE=345\r\n"), Utf16(L"AFTER=2\r\n"), L"345", Utf16(L"HIGHSCORE=987654\r\n")},
+        {"UTF-16LE without DATA", kUtf16Mark + Utf16(L"[OTHER]\r\nKEEP=1\r\n"), "", "", L"",
+         Utf16(L"[DATA]\r\nHIGHSCORE=987654\r\n")},
+        {"UTF-8 with mark", kUtf8Mark + kHead, "HIGHSCORE=345\r\n", kTail, L"345", kStored},
+        {"10 MB, DATA at the end", filler + kHead, "HIGHSCORE=321\r\n", kTail, L"321", kStored},
+        {"10 MB, DATA at the start", kHead, "HIGHSCORE=321\r\n", kTail + filler, L"321", kStored},
+        {"10 MB, no DATA", filler, "", "", L"", kNewSection},
+        {"line feeds only", "[OTHER]\nKEEP=1\n[DATA]\n", "HIGHSCORE=5\n", "AFTER=2\n", L"5",
+         "HIGHSCORE=987654\n"},
+        {"line feeds only, no DATA", "[OTHER]\nKEEP=1\n", "", "", L"",
+         "[DATA]\nHIGHSCORE=987654\n"},
+        {"no break at the end", kHead, "HIGHSCORE=5", "", L"5", "HIGHSCORE=987654"},
+        {"key missing, section last without break", "[DATA]\r\nNOTE=1", "", "", L"",
+         "\r\nHIGHSCORE=987654\r\n"},
+        // A new key goes after the section's last entry, before the blank line.
+        {"key missing in DATA", "[DATA]\r\nNOTE=1\r\n", "", "\r\n[OTHER]\r\nHIGHSCORE=3\r\n", L"",
+         kStored},
+        {"first of two entries", kHead, "HIGHSCORE=1\r\n", "HIGHSCORE=2\r\n" + kTail, L"1", kStored},
+        // Only the first section of a name counts, for reading and for writing.
+        {"entry in a second DATA section", "[DATA]\r\nNOTE=1\r\n", "",
+         "[DATA]\r\nHIGHSCORE=2\r\n", L"", kStored},
+        {"blanks inside the brackets", "[ DATA ]\r\nHIGHSCORE=4\r\n", "", "", L"", kNewSection},
+        {"text after the brackets", "[DATA] ; best\r\n", "HIGHSCORE=4\r\n", "", L"4", kStored},
+        {"comment line of the key", "[DATA]\r\n;HIGHSCORE=1\r\n", "HIGHSCORE=6\r\n", "", L"6",
+         kStored},
+    };
+  }();
+  return cases;
+}
+
+class TemporaryFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tovrel_profile_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(folder_, ignored)) {
+      if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+      }
+    }
+    fs::remove_all(folder_, ignored);
+  }
+  fs::path folder_;
+};
+
+using ProfileFile = TemporaryFolder;
+
+}  // namespace
+
+TEST_F(ProfileFile, ReadingGivesTheValueAndChangesNothing) {
+  for (const HostileFile& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder_ / "Tovrel.ini";
+    const std::string before = c.head + c.entry + c.tail;
+    WriteBytes(file, before);
+    EXPECT_EQ(ReadValue(file), c.read);
+    EXPECT_TRUE(ReadBytes(file) == before) << "reading changed the file";
+  }
+}
+
+TEST_F(ProfileFile, StoringReplacesOnlyTheEntry) {
+  for (const HostileFile& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder_ / "Tovrel.ini";
+    WriteBytes(file, c.head + c.entry + c.tail);
+    ASSERT_TRUE(Store(file));
+    const std::string after = ReadBytes(file);
+    const std::string expected = c.head + c.written + c.tail;
+    EXPECT_EQ(after.size(), expected.size());
+    if (after != expected && after.size() < 2000) {
+      ADD_FAILURE() << "the file became\n" << testing::PrintToString(after);
+    } else {
+      EXPECT_TRUE(after == expected) << "the rest of the file changed";
+    }
+    EXPECT_EQ(ReadValue(file), L"987654");
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder_), fs::directory_iterator()),
+              std::vector<fs::path>{file})
+        << "a temporary file was left behind";
+  }
+}
+
+TEST_F(ProfileFile, ABufferHoldsOneCharacterLessThanItsSize) {
+  const fs::path file = folder_ / "Tovrel.ini";
+  struct Case {
+    std::string value;
+    std::uint32_t size;
+    std::wstring read;
+  };
+  const Case cases[] = {
+      {"12345", 511, L"12345"}, {"12345", 6, L"12345"}, {"12345", 5, L"1234"},
+      {"12345", 2, L"1"},       {"12345", 1, L""},      {"\"12345\"", 4, L"123"},
+      {"\"12345\"", 6, L"12345"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value + " in " + std::to_string(c.size));
+    WriteBytes(file, "[DATA]\r\nHIGHSCORE=" + c.value + "\r\n");
+    EXPECT_EQ(ReadValue(file, c.size), c.read);
+  }
+  std::wstring untouched(8, L'x');
+  platform::profile::ReadProfileValue(L"DATA", L"HIGHSCORE", untouched, 0, Wide(file));
+  EXPECT_EQ(untouched, std::wstring(8, L'x')) << "a buffer of size 0 is left alone";
+}
+
+TEST_F(ProfileFile, NamesMatchTrimmedAndInAnyAsciiCase) {
+  const fs::path file = folder_ / "Tovrel.ini";
+  struct Case {
+    std::wstring section, key;
+    std::wstring read;
+  };
+  const Case cases[] = {
+      {L"DATA", L"HIGHSCORE", L"5"},  {L"data", L"highscore", L"5"},
+      {L" DATA\t", L"  HighScore ", L"5"}, {L"DATA", L"HIGH", L""},
+      {L"DAT", L"HIGHSCORE", L""},    {L"ＤＡＴＡ", L"HIGHSCORE", L""},
+      {L"", L"HIGHSCORE", L""},       {L"DATA", L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.section) + "/" + testing::PrintToString(c.key));
+    WriteBytes(file, "[Data]\r\nHighScore=5\r\n");
+    EXPECT_EQ(ReadValue(file, kBufferSize, c.section, c.key), c.read);
+  }
+}
+
+TEST_F(ProfileFile, AFirstWriteMakesTheFolderAndTheFile) {
+  const fs::path file = folder_ / u8"設定" / u8"トヴレル" / "Tovrel.ini";
+  EXPECT_EQ(ReadValue(file), L"") << "no folder yet";
+  ASSERT_TRUE(Store(file, L"1234"));
+  EXPECT_EQ(ReadBytes(file), "[DATA]\r\nHIGHSCORE=1234\r\n");
+  EXPECT_EQ(ReadValue(file), L"1234");
+  struct stat info {};
+  ASSERT_EQ(::stat(file.parent_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u) << "the folder is the user's own";
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0022, 0u) << "nobody else may change the file";
+}
+
+TEST_F(ProfileFile, AnExistingFileKeepsItsMode) {
+  const fs::path file = folder_ / "Tovrel.ini";
+  WriteBytes(file, "[DATA]\r\nHIGHSCORE=1\r\n");
+  ::chmod(file.c_str(), 0640);
+  ASSERT_TRUE(Store(file));
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileFile, NamesAndValuesWithLineBreaksAreRefused) {
+  const fs::path file = folder_ / "Tovrel.ini";
+  const std::string before = "[DATA]\r\nHIGHSCORE=1\r\n";
+  struct Case {
+    std::wstring section, key, value;
+  };
+  const Case cases[] = {
+      {L"DATA", L"HIGHSCORE", L"2\r\n[EVIL]"},
+      {L"DATA", L"HIGH\nSCORE", L"2"},
+      {L"DA\rTA", L"HIGHSCORE", L"2"},
+      {L"DATA", L" ", L"2"},
+      {L"", L"HIGHSCORE", L"2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.section + L"/" + c.key + L"=" + c.value));
+    WriteBytes(file, before);
+    EXPECT_FALSE(platform::profile::WriteProfileValue(c.section, c.key, c.value, Wide(file)));
+    EXPECT_EQ(ReadBytes(file), before);
+  }
+}
+
+namespace {
+
+// What stands at the settings file's place, or on its way.
+enum class Place {
+  FolderInItsPlace,       // a folder named like the file
+  FolderIsAFile,          // the file's folder is a file
+  ParentIsAFile,          // a folder further up is a file
+  LinkInItsPlace,         // a symbolic link to a file elsewhere
+  ReadOnlyFile,           // the file without write permission
+  ReadOnlyFolder,         // the folder without write permission, the file in it
+  ReadOnlyFolderNoFile,   // the folder without write permission, no file
+};
+
+struct HostilePlace {
+  const char* name;
+  Place place;
+  bool needsOtherUser;  // root passes permission checks, so the case runs as "nobody"
+};
+
+const HostilePlace kPlaces[] = {
+    {"a folder in its place", Place::FolderInItsPlace, false},
+    {"its folder is a file", Place::FolderIsAFile, false},
+    {"a parent folder is a file", Place::ParentIsAFile, false},
+    {"a link in its place", Place::LinkInItsPlace, false},
+    {"read-only file", Place::ReadOnlyFile, true},
+    {"read-only folder", Place::ReadOnlyFolder, true},
+    {"read-only folder, no file", Place::ReadOnlyFolderNoFile, true},
+};
+
+constexpr uid_t kNobody = 65534;
+
+// Runs as the user "nobody" for its lifetime when the tests run as root; the real
+// user stays root, so the effective one can be given back.
+class AsOtherUser {
+ public:
+  explicit AsOtherUser(bool wanted) : switched_(wanted && ::geteuid() == 0) {
+    if (switched_) {
+      EXPECT_EQ(::seteuid(kNobody), 0);
+    }
+  }
+  ~AsOtherUser() {
+    if (switched_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
+  }
+  AsOtherUser(const AsOtherUser&) = delete;
+  AsOtherUser& operator=(const AsOtherUser&) = delete;
+
+ private:
+  bool switched_;
+};
+
+}  // namespace
+
+// Every place where the file cannot be stored: the write says so and nothing on the
+// disk changes, not even a temporary file.
+TEST_F(ProfileFile, AFileThatCannotBeStoredIsReported) {
+  const std::string content = "[DATA]\r\nHIGHSCORE=400\r\n";
+  for (const HostilePlace& c : kPlaces) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = folder_ / c.name;
+    fs::path file = root / "Tovrel.ini";
+    fs::create_directory(root);
+    switch (c.place) {
+      case Place::FolderInItsPlace:
+        fs::create_directory(file);
+        break;
+      case Place::FolderIsAFile:
+        WriteBytes(root / "tovrel", content);
+        file = root / "tovrel" / "Tovrel.ini";
+        break;
+      case Place::ParentIsAFile:
+        WriteBytes(root / "config", content);
+        file = root / "config" / "tovrel" / "Tovrel.ini";
+        break;
+      case Place::LinkInItsPlace:
+        WriteBytes(root / "elsewhere.ini", content);
+        fs::create_symlink(root / "elsewhere.ini", file);
+        break;
+      case Place::ReadOnlyFile:
+      case Place::ReadOnlyFolder:
+      case Place::ReadOnlyFolderNoFile:
+        if (c.place != Place::ReadOnlyFolderNoFile) WriteBytes(file, content);
+        ::chmod(folder_.c_str(), 0755);
+        ::chown(root.c_str(), kNobody, kNobody);
+        if (fs::exists(file)) ::chown(file.c_str(), kNobody, kNobody);
+        if (c.place == Place::ReadOnlyFile) ::chmod(file.c_str(), 0444);
+        if (c.place != Place::ReadOnlyFile) ::chmod(root.c_str(), 0555);
+        break;
+    }
+    const auto listing = [&root] {
+      std::vector<fs::path> paths{fs::recursive_directory_iterator(root),
+                                  fs::recursive_directory_iterator()};
+      std::sort(paths.begin(), paths.end());
+      return paths;
+    };
+    const std::vector<fs::path> before = listing();
+    const bool hadFile = fs::is_regular_file(fs::symlink_status(file));
+    {
+      AsOtherUser user(c.needsOtherUser);
+      EXPECT_EQ(ReadValue(file), hadFile ? L"400" : L"");
+      EXPECT_FALSE(Store(file));
+    }
+    EXPECT_EQ(listing(), before);
+    if (hadFile) {
+      EXPECT_EQ(ReadBytes(file), content);
+    }
+    if (c.place == Place::LinkInItsPlace) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+      EXPECT_EQ(ReadBytes(root / "elsewhere.ini"), content) << "the link was followed";
+    }
+  }
+}
