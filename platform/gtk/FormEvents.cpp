@@ -53,6 +53,11 @@ void FormEvents::Connect(Form& form) {
   g_signal_connect(window, "delete-event", G_CALLBACK(&FormEvents::DeleteEvent), &form);
   g_signal_connect(window, "key-press-event", G_CALLBACK(&gtk::TrackKey), &form);
   g_signal_connect(window, "key-release-event", G_CALLBACK(&gtk::TrackKey), &form);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget* focused, GdkEvent*, gpointer) {
+                     gtk::NoteFocus(focused);
+                     return FALSE;
+                   }),
+                   &form);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
                      gtk::ReleaseAllKeys();
                      return FALSE;

@@ -40,7 +40,15 @@ void ScreenSize(int& width, int& height) {
 }  // namespace
 
 namespace gtk {
+namespace {
+GtkWidget* g_lastFocused = nullptr;  // compared only, never used unless still a form's
+}  // namespace
 
+void NoteFocus(GtkWidget* window) { g_lastFocused = window; }
+
+// A popup menu holds the keyboard while it is open, and the focus comes back to
+// the window only when the display says so: until then the window that had it last
+// counts.
 GtkWidget* ActiveFormWindow() {
   for (Form* form : LoadedForms()) {
     const Form::Native* native = form->GetNative();
@@ -48,7 +56,7 @@ GtkWidget* ActiveFormWindow() {
       return native->window;
     }
   }
-  return nullptr;
+  return IsLoadedFormWindow(g_lastFocused) ? g_lastFocused : nullptr;
 }
 
 bool IsLoadedFormWindow(GtkWidget* window) {

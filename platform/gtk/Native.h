@@ -129,5 +129,6 @@ namespace platform::gtk {
 // The window of a loaded form that has the keyboard focus, or null; and whether a
 // window is that of a loaded form.
 GtkWidget* ActiveFormWindow();
+void NoteFocus(GtkWidget* window);
 bool IsLoadedFormWindow(GtkWidget* window);
 }  // namespace platform::gtk
