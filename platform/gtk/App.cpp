@@ -1,0 +1,234 @@
+// The program on Linux: where the executable lies, the event loop with the input
+// that nested loops keep for themselves, ending at once, the end of the session by
+// signal, and the watch on the work area.
+#include "platform/App.h"
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+#include "platform/Form.h"
+#include "platform/Script.h"
+#include "platform/gtk/FormNative.h"
+
+// Last: X11 defines macros (None, Bool) that the headers above use as names.
+#include <gdk/gdkx.h>
+
+namespace platform {
+namespace gtk {
+namespace {
+
+bool g_noFormsLeft = false;
+bool g_deferInput = false;
+std::vector<GdkEvent*> g_deferredInput;
+GdkRectangle g_workArea{};
+
+bool IsInput(const GdkEvent* event) {
+  switch (event->type) {
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_MOTION_NOTIFY:
+    case GDK_SCROLL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Every event of the display passes here. While DoEvents runs under a popup menu
+// or a modal form, keyboard and mouse input is put aside and queued again
+// afterwards, in its order, for the loop that owns it.
+void HandleEvent(GdkEvent* event, gpointer) {
+  if (g_deferInput && IsInput(event)) {
+    g_deferredInput.push_back(gdk_event_copy(event));
+    return;
+  }
+  gtk_main_do_event(event);
+}
+
+void RequeueDeferredInput() {
+  std::vector<GdkEvent*> events;
+  events.swap(g_deferredInput);
+  for (GdkEvent* event : events) {
+    gdk_event_put(event);
+    gdk_event_free(event);
+  }
+}
+
+// The end of the session: every form is asked to unload as Windows asks when the
+// user logs off; the start-up form's close request ends the program.
+gboolean EndSession(gpointer) {
+  for (Form* form : LoadedForms()) FormEvents::Unload(*form, UnloadMode::AppWindows);
+  return G_SOURCE_CONTINUE;
+}
+
+GdkRectangle CurrentWorkArea() {
+  GdkRectangle area{};
+  if (GdkMonitor* monitor = PrimaryMonitor()) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+gboolean CheckWorkArea(gpointer) {
+  const GdkRectangle area = CurrentWorkArea();
+  if (gdk_rectangle_equal(&area, &g_workArea)) return G_SOURCE_REMOVE;
+  g_workArea = area;
+  for (Form* form : LoadedForms()) FormEvents::WorkAreaChanged(*form);
+  return G_SOURCE_REMOVE;
+}
+
+void WorkAreaMayHaveChanged() { g_idle_add(&CheckWorkArea, nullptr); }
+
+// Window managers and panels publish the work area on the root window.
+GdkFilterReturn WatchRootProperties(GdkXEvent* xevent, GdkEvent*, gpointer) {
+  const auto* event = static_cast<const XEvent*>(xevent);
+  if (event->type == PropertyNotify &&
+      event->xproperty.atom == gdk_x11_get_xatom_by_name("_NET_WORKAREA")) {
+    WorkAreaMayHaveChanged();
+  }
+  return GDK_FILTER_CONTINUE;
+}
+
+void WatchWorkArea() {
+  g_workArea = CurrentWorkArea();
+  GdkScreen* screen = gdk_screen_get_default();
+  g_signal_connect(screen, "monitors-changed", G_CALLBACK(+[](GdkScreen*, gpointer) {
+                     WorkAreaMayHaveChanged();
+                   }),
+                   nullptr);
+  g_signal_connect(screen, "size-changed", G_CALLBACK(+[](GdkScreen*, gpointer) {
+                     WorkAreaMayHaveChanged();
+                   }),
+                   nullptr);
+  GdkWindow* root = gdk_get_default_root_window();
+  gdk_window_set_events(root,
+                        static_cast<GdkEventMask>(gdk_window_get_events(root) |
+                                                  GDK_PROPERTY_CHANGE_MASK));
+  gdk_window_add_filter(root, &WatchRootProperties, nullptr);
+}
+
+std::string ExecutablePath() {
+  gchar* target = g_file_read_link("/proc/self/exe", nullptr);
+  std::string path = target != nullptr ? target : "";
+  g_free(target);
+  return path;
+}
+
+}  // namespace
+
+bool Start(int* argc, char*** argv) {
+  const char* display = g_getenv("DISPLAY");
+  // A Wayland session runs the program on XWayland: the shaped strip and its
+  // placement need X.
+  gdk_set_allowed_backends("x11");
+  if (display == nullptr || *display == '\0' || !gtk_init_check(argc, argv)) {
+    std::fprintf(stderr, "tovrel: this program needs an X11 display (set DISPLAY)\n");
+    return false;
+  }
+  gdk_event_handler_set(&HandleEvent, nullptr, nullptr);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, &EndSession, nullptr);
+  WatchWorkArea();
+  return true;
+}
+
+void QuitEventLoop() {
+  g_noFormsLeft = true;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+void Activate(GtkWidget* window) { gtk_window_present(GTK_WINDOW(window)); }
+
+GdkMonitor* PrimaryMonitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return nullptr;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  return monitor != nullptr ? monitor : gdk_display_get_monitor(display, 0);
+}
+
+std::string Utf8(std::wstring_view text) {
+  gchar* converted = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(text.data()),
+                                    static_cast<glong>(text.size()), nullptr, nullptr, nullptr);
+  std::string result = converted != nullptr ? converted : "";
+  g_free(converted);
+  return result;
+}
+
+std::wstring FromUtf8(const char* text) {
+  glong length = 0;
+  gunichar* converted = g_utf8_to_ucs4(text, -1, nullptr, &length, nullptr);
+  std::wstring result;
+  if (converted != nullptr) result.assign(reinterpret_cast<wchar_t*>(converted), length);
+  g_free(converted);
+  return result;
+}
+
+}  // namespace gtk
+
+namespace App {
+
+std::wstring Path() {
+  const std::string path = gtk::ExecutablePath();
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return L"";
+  if (slash == 0) return L"/";
+  return gtk::FromUtf8(path.substr(0, slash).c_str());
+}
+
+std::wstring EXEName() {
+  const std::string path = gtk::ExecutablePath();
+  const std::size_t slash = path.find_last_of('/');
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = file.find_last_of('.');
+  if (dot != std::string::npos && dot != 0) file.resize(dot);
+  return gtk::FromUtf8(file.c_str());
+}
+
+const wchar_t kPathSeparator = L'/';
+
+// g_get_user_config_dir gives $XDG_CONFIG_HOME, else ~/.config.
+std::wstring SettingsFolder() { return gtk::FromUtf8(g_get_user_config_dir()) + L"/tovrel"; }
+std::wstring SettingsName() { return L"Tovrel"; }
+
+std::wstring Title() { return L"Tovrel"; }
+
+// While a menu or a modal form is open, its loop further up the stack reads the
+// input: taken here, keys and clicks would reach the windows in the middle of a
+// tick. Leave them queued for that loop.
+void DoEvents() {
+  const bool wasDeferring = gtk::g_deferInput;
+  gtk::g_deferInput = wasDeferring || gtk::PopupMenuOpen() || ModalFormOpen();
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  gtk::g_deferInput = wasDeferring;
+  if (!wasDeferring) gtk::RequeueDeferredInput();
+}
+
+int Run() {
+  if (!gtk::g_noFormsLeft && !LoadedForms().empty()) gtk_main();
+  return 0;
+}
+
+void End() {
+  if (const auto& scripted = script::Current().end) scripted();
+  std::fflush(nullptr);
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+  ::_exit(0);
+}
+
+WindowHandle OwnerWindow() {
+  static GtkWidget* const owner = [] {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), gtk::Utf8(Title()).c_str());
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
+    return window;
+  }();
+  return gtk::ToHandle(owner);
+}
+
+}  // namespace App
+}  // namespace platform

@@ -1,0 +1,142 @@
+// A form's window signals on Linux: painting, mouse presses routed to the
+// windowless controls or to the form's MouseDown, position changes, close requests
+// and the popup menu.
+#include <cmath>
+
+#include "platform/Control.h"
+#include "platform/Form.h"
+#include "platform/Menu.h"
+#include "platform/Screen.h"
+#include "platform/gtk/FormNative.h"
+
+namespace platform {
+namespace {
+
+int ShiftState(guint state) {
+  int shift = 0;
+  if ((state & GDK_SHIFT_MASK) != 0) shift |= 1;
+  if ((state & GDK_CONTROL_MASK) != 0) shift |= 2;
+  if ((state & GDK_MOD1_MASK) != 0) shift |= 4;
+  return shift;
+}
+
+// GDK numbers the buttons left 1, middle 2, right 3; 0 for the others.
+int ButtonOf(guint gdkButton) {
+  switch (gdkButton) {
+    case 1:
+      return MouseButton::Left;
+    case 2:
+      return MouseButton::Middle;
+    case 3:
+      return MouseButton::Right;
+    default:
+      return 0;
+  }
+}
+
+Control* ControlTakingClickAt(Form& form, int x, int y) {
+  for (Control* control : form.Controls()) {
+    if (control->TakesClickAt(x, y)) return control;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void FormEvents::Connect(Form& form) {
+  GtkWidget* window = form.native_->window;
+  g_signal_connect(window, "draw", G_CALLBACK(&FormEvents::Draw), &form);
+  g_signal_connect(window, "button-press-event", G_CALLBACK(&FormEvents::ButtonPress), &form);
+  g_signal_connect(window, "button-release-event", G_CALLBACK(&FormEvents::ButtonRelease),
+                   &form);
+  g_signal_connect(window, "configure-event", G_CALLBACK(&FormEvents::Configure), &form);
+  g_signal_connect(window, "delete-event", G_CALLBACK(&FormEvents::DeleteEvent), &form);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(&gtk::TrackKey), &form);
+  g_signal_connect(window, "key-release-event", G_CALLBACK(&gtk::TrackKey), &form);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget* focused, GdkEvent*, gpointer) {
+                     gtk::NoteFocus(focused);
+                     return FALSE;
+                   }),
+                   &form);
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
+                     gtk::ReleaseAllKeys();
+                     return FALSE;
+                   }),
+                   &form);
+}
+
+// A press over a windowless control that takes clicks belongs to that control, not
+// to the form: a left press is its click when released over it, other buttons do
+// nothing there. A double click arrives as a second press of its own, so the
+// extra double-click event is not one more press.
+gboolean FormEvents::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+  Form& form = *static_cast<Form*>(data);
+  if (event->type != GDK_BUTTON_PRESS || form.native_ == nullptr) return TRUE;
+  const int button = ButtonOf(event->button);
+  if (button == 0) return TRUE;
+  const int x = static_cast<int>(std::floor(event->x));
+  const int y = static_cast<int>(std::floor(event->y));
+  if (Control* control = ControlTakingClickAt(form, x, y)) {
+    if (button == MouseButton::Left) form.pressedControl_ = control;
+    return TRUE;
+  }
+  form.Form_MouseDown(button, ShiftState(event->state),
+                      static_cast<float>(x * Screen::TwipsPerPixelX()),
+                      static_cast<float>(y * Screen::TwipsPerPixelY()));
+  return TRUE;
+}
+
+gboolean FormEvents::ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
+  Form& form = *static_cast<Form*>(data);
+  if (event->button != 1) return TRUE;
+  Control* pressed = form.pressedControl_;
+  if (pressed == nullptr) return TRUE;
+  form.pressedControl_ = nullptr;
+  const int x = static_cast<int>(std::floor(event->x));
+  const int y = static_cast<int>(std::floor(event->y));
+  if (pressed->TakesClickAt(x, y)) pressed->Click();
+  return TRUE;
+}
+
+// The display reports where the window is; while a move of ours is on its way,
+// older reports are not taken for the new place.
+gboolean FormEvents::Configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  Form& form = *static_cast<Form*>(data);
+  if (form.native_ == nullptr) return FALSE;
+  Form::Native& native = *form.native_;
+  if (native.placePending) {
+    if (event->x == native.x && event->y == native.y) native.placePending = false;
+  } else {
+    native.x = event->x;
+    native.y = event->y;
+  }
+  return FALSE;
+}
+
+gboolean FormEvents::DeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<Form*>(data)->Unload(UnloadMode::FormControlMenu);
+  return TRUE;  // the form's unload destroys the window, or keeps it
+}
+
+void Form::PopupMenu(MenuItem& menu) {
+  GtkWidget* window = gtk::ToWidget(hwnd());
+  menu.Owner().Load();
+  GtkWidget* popup = reinterpret_cast<GtkWidget*>(
+      static_cast<std::intptr_t>(HandleValue(menu.SubmenuHandle())));
+  if (popup == nullptr || window == nullptr) return;
+  GdkEvent* trigger = gtk_get_current_event();
+  gtk::TakeMenuChoice();
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  const gulong closed = g_signal_connect_swapped(popup, "deactivate",
+                                                 G_CALLBACK(&g_main_loop_quit), loop);
+  gtk_menu_popup_at_pointer(GTK_MENU(popup), trigger);
+  if (gtk_widget_get_visible(popup)) gtk::RunPopupLoop(loop);
+  g_signal_handler_disconnect(popup, closed);
+  g_main_loop_unref(loop);
+  if (trigger != nullptr) gdk_event_free(trigger);
+  // The item was activated while the menu closed; its handler runs now, as the
+  // menu has gone.
+  if (const int command = gtk::TakeMenuChoice(); command != 0) menu.Dispatch(command);
+}
+
+}  // namespace platform

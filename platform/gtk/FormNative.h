@@ -1,0 +1,49 @@
+#pragma once
+// What a loaded form holds on Linux: its GTK window with a fixed container for
+// child controls, the persistent AutoRedraw surface, the frames that a paint
+// composes and shows, and the shape last given to the window.
+#include "platform/Form.h"
+#include "platform/gtk/Native.h"
+
+namespace platform {
+
+struct Form::Native {
+  ~Native();
+  GtkWidget* window = nullptr;
+  GtkWidget* fixed = nullptr;
+  // The window's place and client size in pixels as last asked for, or as the
+  // display last reported it once no request is on its way.
+  int x = 0, y = 0, width = 1, height = 1;
+  bool placePending = false;
+  cairo_surface_t* surface = nullptr;  // drawing goes here (AutoRedraw)
+  DeviceContext surfaceDc{};
+  // The frame a paint shows: the surface (or the background) with the windowless
+  // controls over it. A new frame is composed in `next` and replaces `shown` only
+  // where it differs, so a redraw that changes nothing repaints nothing.
+  cairo_surface_t* next = nullptr;
+  cairo_surface_t* shown = nullptr;
+  DeviceContext nextDc{};
+  guint composeSource = 0;  // the pending compose, 0 when none
+  // The shape the window has, owned by the window; null: the full rectangle.
+  cairo_region_t* shape = nullptr;
+};
+
+// The window's side of a form: the GTK signal handlers.
+struct FormEvents {
+  static void Connect(Form& form);
+  static gboolean Draw(GtkWidget*, cairo_t* cr, gpointer form);
+  static gboolean ButtonPress(GtkWidget*, GdkEventButton* event, gpointer form);
+  static gboolean ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer form);
+  static gboolean Configure(GtkWidget*, GdkEventConfigure* event, gpointer form);
+  static gboolean DeleteEvent(GtkWidget*, GdkEvent*, gpointer form);
+  static gboolean Compose(gpointer form);
+  static void ResizeSurface(Form& form);
+  static void ComposeAndCompare(Form& form);
+  static void WorkAreaChanged(Form& form) { form.Form_WorkAreaChanged(); }
+  static void Unload(Form& form, int mode) { form.Unload(mode); }
+};
+
+// The form whose window this is, while it is loaded; null for other windows.
+Form* FormOfWindow(GtkWidget* window);
+
+}  // namespace platform

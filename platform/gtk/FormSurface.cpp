@@ -1,0 +1,192 @@
+// A form's drawing on Linux: the persistent AutoRedraw surface and its device
+// context, clearing and copying pictures, and painting the window from a composed
+// frame that is shown only when it differs from the one on screen.
+#include <cstring>
+#include <utility>
+
+#include "platform/Control.h"
+#include "platform/Form.h"
+#include "platform/Picture.h"
+#include "platform/Screen.h"
+#include "platform/gtk/FormNative.h"
+#include "platform/gtk/PictureNative.h"
+
+namespace platform {
+namespace {
+
+cairo_surface_t* NewSurface(int width, int height, Color background) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  gtk::SetSourceColor(cr, background);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return surface;
+}
+
+bool SamePixels(cairo_surface_t* a, cairo_surface_t* b) {
+  if (a == nullptr || b == nullptr) return false;
+  const int width = cairo_image_surface_get_width(a);
+  const int height = cairo_image_surface_get_height(a);
+  if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b)) {
+    return false;
+  }
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const int stride = cairo_image_surface_get_stride(a);
+  const unsigned char* pixelsA = cairo_image_surface_get_data(a);
+  const unsigned char* pixelsB = cairo_image_surface_get_data(b);
+  for (int y = 0; y < height; ++y) {
+    // RGB24 leaves the top byte of each pixel undefined: compare colours only.
+    const auto* rowA = reinterpret_cast<const std::uint32_t*>(pixelsA + stride * y);
+    const auto* rowB = reinterpret_cast<const std::uint32_t*>(pixelsB + stride * y);
+    for (int x = 0; x < width; ++x) {
+      if (((rowA[x] ^ rowB[x]) & 0x00FFFFFFu) != 0) return false;
+    }
+  }
+  return true;
+}
+
+// The surface that drawing goes to, at the client size; what was drawn on it stays
+// where it fits.
+void FitSurface(Form::Native& native, Color background) {
+  if (native.surface != nullptr && cairo_image_surface_get_width(native.surface) == native.width &&
+      cairo_image_surface_get_height(native.surface) == native.height) {
+    return;
+  }
+  cairo_surface_t* resized = NewSurface(native.width, native.height, background);
+  if (native.surface != nullptr) {
+    cairo_t* cr = cairo_create(resized);
+    cairo_set_source_surface(cr, native.surface, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(native.surface);
+  }
+  native.surface = resized;
+  if (native.surfaceDc == DeviceContext{}) {
+    native.surfaceDc = gtk::CreateDc(resized);
+  } else {
+    gtk::SetDcSurface(native.surfaceDc, resized);
+  }
+}
+
+}  // namespace
+
+void Form::SetAutoRedraw(bool on) {
+  Load();
+  if (on == autoRedraw_) return;
+  autoRedraw_ = on;
+  if (on) FormEvents::ResizeSurface(*this);
+  Invalidate();
+}
+
+void Form::SetBackColor(Color color) {
+  design_.backColor = color;
+  if (loaded_) Cls();
+}
+
+void FormEvents::ResizeSurface(Form& form) {
+  if (!form.autoRedraw_ || form.native_ == nullptr) return;
+  FitSurface(*form.native_, form.design_.backColor);
+}
+
+// Without AutoRedraw the drawing still goes to a surface, which is not shown: there
+// is no window surface to draw on outside a paint.
+DeviceContext Form::hdc() {
+  Load();
+  FitSurface(*native_, design_.backColor);
+  return native_->surfaceDc;
+}
+
+void Form::Cls() {
+  gtk::DcDrawing drawing(hdc());
+  if (drawing) {
+    gtk::SetSourceColor(drawing.get(), design_.backColor);
+    cairo_set_operator(drawing.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(drawing.get());
+  }
+  Invalidate();
+}
+
+void Form::PaintPicture(const Picture& picture, double x, double y) {
+  gtk::DcDrawing drawing(hdc());
+  const Picture::Native* source = picture.GetNative();
+  if (!drawing || source == nullptr) return;
+  cairo_t* cr = drawing.get();
+  const int left = Screen::TwipsToPixelsX(x);
+  const int top = Screen::TwipsToPixelsY(y);
+  cairo_rectangle(cr, left, top, picture.WidthPixels(), picture.HeightPixels());
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, source->surface, left, top);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  Invalidate();
+}
+
+// The frame is composed once for every change made before the queued check runs:
+// in a tick, when the region canvas services events at the end of its drawing.
+void Form::Invalidate() {
+  if (native_ == nullptr || native_->composeSource != 0) return;
+  native_->composeSource = g_idle_add_full(G_PRIORITY_DEFAULT, &FormEvents::Compose, this, nullptr);
+}
+
+gboolean FormEvents::Compose(gpointer data) {
+  Form& form = *static_cast<Form*>(data);
+  if (form.native_ != nullptr) {
+    form.native_->composeSource = 0;
+    ComposeAndCompare(form);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// Composes the surface (or the background colour) and the windowless controls
+// over it, and asks for a repaint only when that frame differs from the one shown.
+void FormEvents::ComposeAndCompare(Form& form) {
+  Form::Native& native = *form.native_;
+  if (native.composeSource != 0) {
+    g_source_remove(native.composeSource);
+    native.composeSource = 0;
+  }
+  if (native.next == nullptr || cairo_image_surface_get_width(native.next) != native.width ||
+      cairo_image_surface_get_height(native.next) != native.height) {
+    if (native.next != nullptr) cairo_surface_destroy(native.next);
+    native.next = cairo_image_surface_create(CAIRO_FORMAT_RGB24, native.width, native.height);
+    if (native.nextDc == DeviceContext{}) {
+      native.nextDc = gtk::CreateDc(native.next);
+    } else {
+      gtk::SetDcSurface(native.nextDc, native.next);
+    }
+  }
+  cairo_t* cr = cairo_create(native.next);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  gtk::SetSourceColor(cr, form.design_.backColor);
+  cairo_paint(cr);
+  if (form.autoRedraw_ && native.surface != nullptr) {
+    cairo_set_source_surface(cr, native.surface, 0, 0);
+    cairo_paint(cr);
+  }
+  cairo_destroy(cr);
+  for (Control* control : form.controls_) control->Paint(native.nextDc);
+  cairo_surface_flush(native.next);
+  if (SamePixels(native.next, native.shown)) return;
+  std::swap(native.next, native.shown);
+  gtk::SetDcSurface(native.nextDc, native.next);
+  gtk_widget_queue_draw(native.window);
+}
+
+gboolean FormEvents::Draw(GtkWidget*, cairo_t* cr, gpointer data) {
+  Form& form = *static_cast<Form*>(data);
+  if (form.native_ == nullptr) return FALSE;
+  Form::Native& native = *form.native_;
+  if (native.shown == nullptr) ComposeAndCompare(form);
+  if (native.shown != nullptr) {
+    cairo_save(cr);
+    cairo_set_source_surface(cr, native.shown, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  return FALSE;  // the window draws its child controls next
+}
+
+}  // namespace platform

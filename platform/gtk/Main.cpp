@@ -1,0 +1,10 @@
+// The entry point of tovrel: opens the display, starts the program's start-up form
+// and runs the event loop until every form has unloaded.
+#include "platform/App.h"
+#include "platform/gtk/Native.h"
+
+int main(int argc, char** argv) {
+  if (!platform::gtk::Start(&argc, &argv)) return 1;
+  platform::App::StartUp();
+  return platform::App::Run();
+}

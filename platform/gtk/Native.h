@@ -1,0 +1,134 @@
+#pragma once
+// The one way into GTK, cairo and GDK for the Linux platform's own source files,
+// the tables behind the GDI-style handles (regions, brushes, device contexts and
+// icons get numbers of their own), and text conversions.
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Gdi.h"
+#include "platform/Handles.h"
+
+namespace platform::gtk {
+
+// A drawing surface as the region library sees a device context: the cairo image
+// it draws on (borrowed from its owner), a clip region (owned, null: no clip) and
+// the brush selected into it.
+struct DcState {
+  cairo_surface_t* surface = nullptr;
+  cairo_region_t* clip = nullptr;
+  BrushHandle brush{};
+};
+
+// Device contexts, made and released by the forms that own their surfaces.
+DeviceContext CreateDc(cairo_surface_t* surface);
+void SetDcSurface(DeviceContext dc, cairo_surface_t* surface);
+void DeleteDc(DeviceContext dc);
+DcState* FindDc(DeviceContext dc);
+
+// The region behind a handle, or null for a handle that names no region. The
+// table keeps it.
+cairo_region_t* FindRegion(RegionHandle region);
+
+// A cairo context on a device context's surface, clipped to its clip region.
+// Null when dc names no device context. Released at the end of the scope.
+class DcDrawing {
+ public:
+  explicit DcDrawing(DeviceContext dc);
+  ~DcDrawing();
+  DcDrawing(const DcDrawing&) = delete;
+  DcDrawing& operator=(const DcDrawing&) = delete;
+  cairo_t* get() const { return cr_; }
+  explicit operator bool() const { return cr_ != nullptr; }
+
+ private:
+  cairo_t* cr_ = nullptr;
+};
+
+// Limits later drawing on cr to region.
+void ClipToRegion(cairo_t* cr, const cairo_region_t* region);
+
+// A colour 0x00BBGGRR as cairo's source.
+void SetSourceColor(cairo_t* cr, Color color);
+
+// A window handle is the number of the GtkWidget's address.
+inline WindowHandle ToHandle(GtkWidget* widget) {
+  return HandleFrom<WindowHandle>(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(widget)));
+}
+inline GtkWidget* ToWidget(WindowHandle window) {
+  return reinterpret_cast<GtkWidget*>(static_cast<std::intptr_t>(HandleValue(window)));
+}
+
+std::string Utf8(std::wstring_view text);
+std::wstring FromUtf8(const char* text);
+
+// True while a popup menu of ours is open (its own loop reads the input).
+bool PopupMenuOpen();
+
+// Makes the window the one with the keyboard focus, as far as the display lets us.
+void Activate(GtkWidget* window);
+
+}  // namespace platform::gtk
+
+namespace platform::gtk {
+// The tables of Gdi.cpp.
+RegionHandle KeepRegion(cairo_region_t* region);  // takes the region
+bool ReleaseRegion(RegionHandle region);
+BrushHandle KeepBrush(gdi::BrushStyle style, Color color);
+bool ReleaseBrush(BrushHandle brush);
+bool BrushExists(BrushHandle brush);
+bool BrushColor(BrushHandle brush, Color& color);
+}  // namespace platform::gtk
+
+namespace platform::gtk {
+// Ends the event loop of App::Run (or keeps it from starting) once no form is left.
+void QuitEventLoop();
+
+// Records the key presses and releases of our windows for GetAsyncKeyState; lets
+// every key go on to the window's own handling.
+gboolean TrackKey(GtkWidget* window, GdkEventKey* event, gpointer);
+
+// The pixbuf behind a shared icon, or null.
+GdkPixbuf* FindIcon(IconHandle icon);
+
+// The command id of the menu item chosen in the popup menu that is open: set by
+// the item, taken by Form::PopupMenu when the menu has closed.
+void MenuItemChosen(int commandId);
+int TakeMenuChoice();
+
+// The primary monitor (the first one when none is marked primary), or null
+// without a display.
+GdkMonitor* PrimaryMonitor();
+}  // namespace platform::gtk
+
+namespace platform::gtk {
+// Runs loop while a popup menu is open; PopupMenuOpen is true meanwhile.
+void RunPopupLoop(GMainLoop* loop);
+}  // namespace platform::gtk
+
+namespace platform::gtk {
+// Opens the X display and prepares the event handling of App: the input that a
+// popup menu or modal form keeps queued, the end of the session on SIGTERM,
+// SIGINT and SIGHUP, and the watch on the work area. False, after one line on
+// stderr, when there is no X display.
+bool Start(int* argc, char*** argv);
+}  // namespace platform::gtk
+
+namespace platform::gtk {
+// Takes a region out of the table without releasing it: its new owner (a window)
+// releases it. Null for a handle that names no region.
+cairo_region_t* TakeRegion(RegionHandle region);
+
+// Forgets which keys are held: a window that loses the keyboard sees no releases.
+void ReleaseAllKeys();
+}  // namespace platform::gtk
+
+namespace platform::gtk {
+// The window of a loaded form that has the keyboard focus, or null; and whether a
+// window is that of a loaded form.
+GtkWidget* ActiveFormWindow();
+void NoteFocus(GtkWidget* window);
+bool IsLoadedFormWindow(GtkWidget* window);
+}  // namespace platform::gtk

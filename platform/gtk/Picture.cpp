@@ -1,0 +1,101 @@
+// Pictures on Linux: the carried 24-bit BMP files decoded here, byte for byte, so
+// that no colour is managed or mapped on the way to the surface.
+#include "platform/Picture.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "platform/gtk/PictureNative.h"
+#include "platform/gtk/Resources.h"
+
+namespace platform {
+namespace {
+
+std::uint32_t U32At(const unsigned char* bytes) {
+  std::uint32_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+std::int32_t I32At(const unsigned char* bytes) {
+  std::int32_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+std::uint16_t U16At(const unsigned char* bytes) {
+  std::uint16_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::size_t kInfoHeaderBytes = 40;
+
+// An uncompressed 24-bit BMP (bottom-up or top-down) as an RGB24 surface; null when
+// the file is anything else.
+cairo_surface_t* DecodeBmp(const unsigned char* file, std::size_t size) {
+  if (size < kFileHeaderBytes + kInfoHeaderBytes || file[0] != 'B' || file[1] != 'M') {
+    return nullptr;
+  }
+  const std::uint32_t pixelOffset = U32At(file + 10);
+  const unsigned char* info = file + kFileHeaderBytes;
+  const std::int32_t width = I32At(info + 4);
+  const std::int32_t rawHeight = I32At(info + 8);
+  const std::uint16_t bitsPerPixel = U16At(info + 14);
+  const std::uint32_t compression = U32At(info + 16);
+  if (width <= 0 || rawHeight == 0 || bitsPerPixel != 24 || compression != 0) return nullptr;
+  const bool bottomUp = rawHeight > 0;
+  const std::int32_t height = bottomUp ? rawHeight : -rawHeight;
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  if (pixelOffset > size || rowBytes * height > size - pixelOffset) return nullptr;
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_flush(surface);
+  unsigned char* target = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::int32_t sourceRow = bottomUp ? height - 1 - y : y;
+    const unsigned char* source = file + pixelOffset + rowBytes * sourceRow;
+    auto* row = reinterpret_cast<std::uint32_t*>(target + static_cast<std::size_t>(stride) * y);
+    for (std::int32_t x = 0; x < width; ++x) {
+      const unsigned char* bgr = source + 3 * x;
+      row[x] = 0xFF000000u | (std::uint32_t{bgr[2]} << 16) | (std::uint32_t{bgr[1]} << 8) | bgr[0];
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+}  // namespace
+
+void Picture::NativeDeleter::operator()(Native* native) const { delete native; }
+
+bool Picture::LoadResource(const std::wstring& resourceName) {
+  Release();
+  const gtk::EmbeddedFile* file = gtk::FindEmbeddedFile(gtk::Utf8(resourceName));
+  if (file == nullptr) return false;
+  cairo_surface_t* surface = DecodeBmp(file->data, file->size);
+  if (surface == nullptr) return false;
+  native_.reset(new Native{surface});
+  width_ = cairo_image_surface_get_width(surface);
+  height_ = cairo_image_surface_get_height(surface);
+  return true;
+}
+
+void Picture::Release() {
+  native_.reset();
+  width_ = height_ = 0;
+}
+
+Image::Image(Form& owner, std::wstring resourceName)
+    : Control(owner), resourceName_(std::move(resourceName)) {}
+
+const Picture& Image::GetPicture() const {
+  LoadOwner();
+  return picture_;
+}
+
+void Image::Create() { picture_.LoadResource(resourceName_); }
+void Image::Destroy() { picture_.Release(); }
+
+}  // namespace platform
