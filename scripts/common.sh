@@ -11,9 +11,9 @@ as_root() {
 
 # Installs whatever the build and the tests need and is not there yet.
 install_packages() {
-  local wanted=(cmake make g++-mingw-w64-x86-64-posix wine64 xvfb xdotool x11-utils
-                imagemagick fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation fonts-wine
-                locales googletest zip)
+  local wanted=(cmake make g++ pkg-config libgtk-3-dev g++-mingw-w64-x86-64-posix wine64 xvfb
+                xdotool x11-utils imagemagick fonts-ipafont-gothic fonts-ipafont-mincho
+                fonts-liberation fonts-wine locales googletest zip)
   wanted+=(dpkg-dev lintian desktop-file-utils)  # the Debian package and its checks
   local missing=()
   for p in "${wanted[@]}"; do
