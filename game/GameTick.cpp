@@ -159,5 +159,7 @@ void Form1::ReadKeyboard() {
     PlayMode = PlayModes::Add;
     KeyCooldown = kKeyCooldownTicks;
   }
+  // Read whatever the arrows did: the read clears the space bar's pressed-since bit,
+  // and skipped, a press would wait there and fire a later volley.
   if (SpaceKeyDown()) PlayMode = PlayModes::Move;
 }

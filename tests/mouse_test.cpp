@@ -3,8 +3,13 @@
 
 #include "platform/win32/Native.h"
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "game/Form1.h"
 #include "platform/App.h"
+#include "platform/Script.h"
 #include "platform/Text.h"
 #include "tests/GameFixture.h"
 
@@ -18,10 +23,8 @@ class Mouse : public testing_support::GameTest {
     game_->Timer1.SetEnabled(false);
   }
   // A real press (and release) at a pixel of the strip, through its window.
-  void Press(UINT down, UINT up, int x, int y) {
-    HWND window = platform::win32::ToHwnd(game_->hwnd());
-    ::PostMessageW(window, down, 0, MAKELPARAM(x, y));
-    if (up != 0) ::PostMessageW(window, up, 0, MAKELPARAM(x, y));
+  void Press(int x, int y, testing_support::Button button = testing_support::Button::Left) {
+    testing_support::PostPress(game_->hwnd(), button, x, y);
     platform::App::DoEvents();
   }
   Form1* game_ = nullptr;
@@ -87,23 +90,23 @@ TEST_F(Mouse, RightButtonOpensTheMenuInEveryMode) {
 
 TEST_F(Mouse, WindowMessagesReachTheHandlers) {
   game_->PlayMode = L"";
-  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 40, 20);  // the paper button
+  Press(40, 20);  // the paper button
   EXPECT_EQ(game_->PlayMode, L"add");
   EXPECT_EQ(game_->ChosenHand, 3);
   game_->PlayMode = L"";
-  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 16 * 27 + 5, 45);  // a drawn enemy cell
+  Press(16 * 27 + 5, 45);  // a drawn enemy cell
   EXPECT_EQ(game_->PlayMode, L"move");
 }
 
 TEST_F(Mouse, StartLabelStartsTheGameOnceAndNeverChoosesAHand) {
   game_->ChosenHand = 0;
-  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 10, 8);  // over "Click!"
+  Press(10, 8);  // over "Click!"
   EXPECT_EQ(game_->PlayMode, L"");
   EXPECT_EQ(game_->ChosenHand, 0) << "the press never reached the form's handler";
   EXPECT_TRUE(game_->Timer1.Enabled());
 
   game_->PlayMode = L"move";
-  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 10, 8);
+  Press(10, 8);
   EXPECT_EQ(game_->PlayMode, L"move");
   EXPECT_EQ(game_->ChosenHand, 0);
 }
@@ -111,16 +114,17 @@ TEST_F(Mouse, StartLabelStartsTheGameOnceAndNeverChoosesAHand) {
 // A press of another button over the label goes to no handler: no menu opens there,
 // while the same press on a hand button opens it. Real messages, in every mode.
 TEST_F(Mouse, OtherButtonsOverTheLabelReachNoHandler) {
+  using testing_support::Button;
   const struct {
-    UINT message;
+    testing_support::Button button;
     int x, y;
     bool menu;
   } cases[] = {
-      {WM_RBUTTONDOWN, 10, 8, false},   // over "Click!" / the score
-      {WM_RBUTTONDOWN, 4, 4, false},    // the label's top-left pixel
-      {WM_MBUTTONDOWN, 10, 8, false},
-      {WM_RBUTTONDOWN, 20, 20, true},   // the scissors button
-      {WM_RBUTTONDOWN, 2, 2, true},     // the score panel outside the label
+      {Button::Right, 10, 8, false},   // over "Click!" / the score
+      {Button::Right, 4, 4, false},    // the label's top-left pixel
+      {Button::Middle, 10, 8, false},
+      {Button::Right, 20, 20, true},   // the scissors button
+      {Button::Right, 2, 2, true},     // the score panel outside the label
   };
   for (const wchar_t* mode : {L"wt", L"", L"add", L"move"}) {
     for (const auto& c : cases) {
@@ -128,7 +132,7 @@ TEST_F(Mouse, OtherButtonsOverTheLabelReachNoHandler) {
       game_->ChosenHand = 2;
       g_menuSeen = false;
       const UINT_PTR closer = ::SetTimer(nullptr, 0, 200, &CloseMenu);
-      Press(c.message, 0, c.x, c.y);
+      Press(c.x, c.y, c.button);
       if (!g_menuSeen) ::KillTimer(nullptr, closer);
       EXPECT_EQ(g_menuSeen, c.menu) << "mode '" << platform::ToUtf8(mode) << "' at " << c.x << ","
                                     << c.y;

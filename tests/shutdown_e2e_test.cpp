@@ -241,6 +241,9 @@ TEST(EndToEndShutdown, TwoCopiesInOneFolderBothRunAndLose) {
     Pause(300ms);
   }
   second = secondCopy.get();
+  // The first copy to lose stores 0; the other then finds it stored and announces
+  // nothing.
+  int announced = 0;
   for (GameProcess* game : {&first, second}) {
     std::vector<std::wstring> texts;
     for (HWND box; (box = game->WaitForMessageBox(120s)) != nullptr;) {
@@ -251,7 +254,9 @@ TEST(EndToEndShutdown, TwoCopiesInOneFolderBothRunAndLose) {
     EXPECT_TRUE(game->WaitForExit(5s));
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), L"負け！");
+    if (texts.size() > 1 && texts[1] == L"ハイスコア登録！（0）") ++announced;
   }
+  EXPECT_EQ(announced, 1) << "copies that announced a new best";
   const std::string after = ReadFileBytes(settings);
   EXPECT_NE(after.find("HIGHSCORE=0"), std::string::npos) << after;
   EXPECT_EQ(after.find("HIGHSCORE=-3"), std::string::npos) << after;

@@ -6,6 +6,7 @@
 
 #include "platform/win32/Native.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -26,15 +27,6 @@ constexpr int kEnded = 42;
 constexpr int kShowedMessageBox = 3;
 
 HWND WindowOf(platform::Form& form) { return platform::win32::ToHwnd(form.hwnd()); }
-
-// Lets the game run: its timer ticks and its windows handle their messages.
-void RunFor(int milliseconds) {
-  const DWORD until = ::GetTickCount() + milliseconds;
-  while (static_cast<int>(until - ::GetTickCount()) > 0) {
-    platform::App::DoEvents();
-    ::Sleep(10);
-  }
-}
 
 // What choosing an item of the open popup menu does: the menu hands back the item's
 // command, which the menu tree dispatches to the item's click handler.
@@ -91,7 +83,7 @@ void PlayThenRequest(const wchar_t* playMode, const std::function<void()>& reque
   Form1& game = Form1::Instance();
   game.Show();
   game.PlayMode = L"";
-  RunFor(300);
+  testing_support::PumpMessagesFor(std::chrono::milliseconds(300));
   game.PlayMode = playMode;
   request();
 }
@@ -150,7 +142,7 @@ TEST_F(Shutdown, ChoosingTheHighScoreDoesNothing) {
   HMENU scores = platform::win32::ToHmenu(menu.mhs.SubmenuHandle());
   ASSERT_EQ(::GetMenuItemCount(scores), 1);
   menu.mpop.Dispatch(static_cast<int>(::GetMenuItemID(scores, 0)));
-  RunFor(100);
+  testing_support::PumpMessagesFor(std::chrono::milliseconds(100));
   EXPECT_EQ(script.ends, 0);
   EXPECT_TRUE(script.messages.empty());
   EXPECT_TRUE(game.IsLoaded());
