@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tovrel and its tests, and runs every test under
-# Wine on a virtual display. Exits non-zero on any failure. Arguments go to ctest.
+# Installs what is missing, builds both programs and their tests, and runs every
+# test on virtual displays: the native Linux build's, then the Windows build's under
+# Wine. Exits non-zero on any failure. Arguments go to both ctest runs.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
 BUILD_DIR=${TOVREL_BUILD_DIR:-$TOVREL_ROOT/build}
+NATIVE_DIR=${TOVREL_NATIVE_BUILD_DIR:-$TOVREL_ROOT/build-linux}
 install_packages
+build_native "$NATIVE_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON
 build_tovrel "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON
 # The release package too: its executable is checked like a player's download.
 release_zip=$(package_release "$BUILD_DIR")
@@ -13,6 +16,13 @@ release_dir=$(dirname "$release_zip")/release/$(basename "$release_zip" -win64.z
 export TOVREL_RELEASE_EXE="Z:${release_dir}/Tovrel.exe"
 
 trap 'stop_wine; stop_display' EXIT
+
+echo "The native Linux build:"
+start_display
+(cd "$NATIVE_DIR" && ctest --output-on-failure -j "$(nproc)" "$@")
+stop_display
+
+echo "The Windows build under Wine:"
 cd "$BUILD_DIR"
 
 # Runs ctest on a fresh virtual display of the given size. Wine binds its desktop to

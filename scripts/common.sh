@@ -123,3 +123,11 @@ build_tovrel() {
         -DCMAKE_TOOLCHAIN_FILE="$TOVREL_ROOT/cmake/mingw-w64-x86_64.cmake" "$@" >/dev/null
   cmake --build "$build_dir" -j "$(nproc)"
 }
+
+# Configures and builds the native Linux program (GTK 3) into the given folder with
+# the host compiler: <build>/bin/tovrel.
+build_native() {
+  local build_dir=$1; shift
+  cmake -S "$TOVREL_ROOT" -B "$build_dir" "$@" >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)"
+}
