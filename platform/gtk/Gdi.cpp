@@ -4,9 +4,9 @@
 // that a canvas keeps as text takes the signed round trip.
 #include "platform/Gdi.h"
 
-#include <cstring>
 #include <unordered_map>
 
+#include "platform/gtk/Bytes.h"
 #include "platform/gtk/Native.h"
 
 namespace platform::gtk {
@@ -141,23 +141,13 @@ namespace platform::gdi {
 namespace {
 
 using gtk::FindRegion;
+using gtk::ReadI32;
+using gtk::ReadU32;
 
 // The answer of the region calls: 1 empty, 2 one rectangle, 3 more.
 int Complexity(const cairo_region_t* region) {
   const int count = cairo_region_num_rectangles(region);
   return count == 0 ? 1 : count == 1 ? 2 : 3;
-}
-
-std::uint32_t ReadU32(const unsigned char* bytes) {
-  std::uint32_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-
-std::int32_t ReadI32(const unsigned char* bytes) {
-  std::int32_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
 }
 
 constexpr std::uint32_t kHeaderBytes = 32;

@@ -3,30 +3,18 @@
 #include "platform/Picture.h"
 
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
+#include "platform/gtk/Bytes.h"
 #include "platform/gtk/PictureNative.h"
 #include "platform/gtk/Resources.h"
 
 namespace platform {
 namespace {
 
-std::uint32_t U32At(const unsigned char* bytes) {
-  std::uint32_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-std::int32_t I32At(const unsigned char* bytes) {
-  std::int32_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-std::uint16_t U16At(const unsigned char* bytes) {
-  std::uint16_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
+using gtk::ReadI32;
+using gtk::ReadU16;
+using gtk::ReadU32;
 
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::size_t kInfoHeaderBytes = 40;
@@ -37,12 +25,12 @@ cairo_surface_t* DecodeBmp(const unsigned char* file, std::size_t size) {
   if (size < kFileHeaderBytes + kInfoHeaderBytes || file[0] != 'B' || file[1] != 'M') {
     return nullptr;
   }
-  const std::uint32_t pixelOffset = U32At(file + 10);
+  const std::uint32_t pixelOffset = ReadU32(file + 10);
   const unsigned char* info = file + kFileHeaderBytes;
-  const std::int32_t width = I32At(info + 4);
-  const std::int32_t rawHeight = I32At(info + 8);
-  const std::uint16_t bitsPerPixel = U16At(info + 14);
-  const std::uint32_t compression = U32At(info + 16);
+  const std::int32_t width = ReadI32(info + 4);
+  const std::int32_t rawHeight = ReadI32(info + 8);
+  const std::uint16_t bitsPerPixel = ReadU16(info + 14);
+  const std::uint32_t compression = ReadU32(info + 16);
   if (width <= 0 || rawHeight == 0 || bitsPerPixel != 24 || compression != 0) return nullptr;
   const bool bottomUp = rawHeight > 0;
   const std::int32_t height = bottomUp ? rawHeight : -rawHeight;
