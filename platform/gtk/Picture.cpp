@@ -3,7 +3,6 @@
 #include "platform/Picture.h"
 
 #include <cstdint>
-#include <utility>
 
 #include "platform/gtk/Bytes.h"
 #include "platform/gtk/PictureNative.h"
@@ -69,21 +68,5 @@ bool Picture::LoadResource(const std::wstring& resourceName) {
   height_ = cairo_image_surface_get_height(surface);
   return true;
 }
-
-void Picture::Release() {
-  native_.reset();
-  width_ = height_ = 0;
-}
-
-Image::Image(Form& owner, std::wstring resourceName)
-    : Control(owner), resourceName_(std::move(resourceName)) {}
-
-const Picture& Image::GetPicture() const {
-  LoadOwner();
-  return picture_;
-}
-
-void Image::Create() { picture_.LoadResource(resourceName_); }
-void Image::Destroy() { picture_.Release(); }
 
 }  // namespace platform

@@ -1,8 +1,5 @@
 #include "platform/Picture.h"
 
-#include <utility>
-
-#include "platform/Form.h"
 #include "platform/win32/PictureNative.h"
 
 namespace platform {
@@ -22,21 +19,5 @@ bool Picture::LoadResource(const std::wstring& resourceName) {
   height_ = native_->bitmap.Height();
   return true;
 }
-
-void Picture::Release() {
-  native_.reset();
-  width_ = height_ = 0;
-}
-
-Image::Image(Form& owner, std::wstring resourceName)
-    : Control(owner), resourceName_(std::move(resourceName)) {}
-
-const Picture& Image::GetPicture() const {
-  LoadOwner();
-  return picture_;
-}
-
-void Image::Create() { picture_.LoadResource(resourceName_); }
-void Image::Destroy() { picture_.Release(); }
 
 }  // namespace platform
