@@ -25,6 +25,13 @@ class Timer : public Control {
 
  private:
   void Arm();
+  // By the platform: the native timer that raises TimerFired(this) every delayMs
+  // from now on, in place of one that runs; and its end.
+  void StartTicking(int delayMs);
+  void StopTicking();
+  // The shortest delay of a Windows timer, kept on every platform.
+  static constexpr int kShortestDelayMs = 10;
+
   int interval_;
   std::function<void()> onTimer_;
   bool enabled_ = false;

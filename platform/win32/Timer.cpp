@@ -1,66 +1,20 @@
 #include "platform/Timer.h"
 
-#include <algorithm>
-#include <chrono>
-#include <utility>
-
 #include "platform/Form.h"
 #include "platform/win32/Native.h"
 
 namespace platform {
 
-Timer::Timer(Form& owner, int intervalMs, std::function<void()> onTimer)
-    : Control(owner), interval_(intervalMs), onTimer_(std::move(onTimer)) {}
-
-void Timer::SetEnabled(bool enabled) {
-  LoadOwner();
-  if (enabled == enabled_) return;  // a running timer keeps its interval
-  enabled_ = enabled;
-  Arm();
+// The timer's id is the control's address, unique within its window; setting a
+// timer of that id again replaces it.
+void Timer::StartTicking(int delayMs) {
+  static_assert(kShortestDelayMs == USER_TIMER_MINIMUM);
+  ::SetTimer(win32::ToHwnd(Owner().WindowIfLoaded()), reinterpret_cast<UINT_PTR>(this),
+             static_cast<UINT>(delayMs), nullptr);
 }
 
-// The timer's id is the control's address, unique within its window. Enabled again
-// during its own event, the timer keeps its rhythm: the next event is due one
-// interval after this one began, so the event's own cost does not stretch the
-// period (an event that ran longer than the interval is followed at once).
-void Timer::Arm() {
-  HWND window = win32::ToHwnd(Owner().WindowIfLoaded());
-  const auto id = reinterpret_cast<UINT_PTR>(this);
-  if (armed_) ::KillTimer(window, id);
-  armed_ = enabled_ && interval_ > 0 && window != nullptr;
-  if (!armed_) return;
-  int delay = interval_;
-  if (firing_) {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - firedAt_).count();
-    delay = static_cast<int>(std::max<long long>(USER_TIMER_MINIMUM, interval_ - elapsed));
-  }
-  shortened_ = delay != interval_;
-  ::SetTimer(window, id, static_cast<UINT>(delay), nullptr);
-}
-
-void Timer::Create() {
-  if (enabled_) Arm();
-}
-
-Timer::~Timer() { Destroy(); }
-
-void Timer::Destroy() {
-  if (armed_) ::KillTimer(win32::ToHwnd(Owner().WindowIfLoaded()), reinterpret_cast<UINT_PTR>(this));
-  armed_ = false;
-}
-
-void Timer::TimerFired(std::intptr_t timerId) {
-  if (timerId != reinterpret_cast<std::intptr_t>(this) || !enabled_) return;
-  firedAt_ = std::chrono::steady_clock::now();
-  if (shortened_) {  // back to the whole interval for the events after this one
-    shortened_ = false;
-    ::SetTimer(win32::ToHwnd(Owner().WindowIfLoaded()), reinterpret_cast<UINT_PTR>(this),
-               static_cast<UINT>(interval_), nullptr);
-  }
-  firing_ = true;
-  if (onTimer_) onTimer_();
-  firing_ = false;
+void Timer::StopTicking() {
+  ::KillTimer(win32::ToHwnd(Owner().WindowIfLoaded()), reinterpret_cast<UINT_PTR>(this));
 }
 
 }  // namespace platform

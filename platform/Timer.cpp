@@ -1,0 +1,63 @@
+// What a timer is on every platform: when it is armed, for how long, and its event;
+// the platform runs the native timer.
+#include "platform/Timer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "platform/Form.h"
+
+namespace platform {
+
+Timer::Timer(Form& owner, int intervalMs, std::function<void()> onTimer)
+    : Control(owner), interval_(intervalMs), onTimer_(std::move(onTimer)) {}
+
+void Timer::SetEnabled(bool enabled) {
+  LoadOwner();
+  if (enabled == enabled_) return;  // a running timer keeps its interval
+  enabled_ = enabled;
+  Arm();
+}
+
+// Enabled again during its own event, the timer keeps its rhythm: the next event is
+// due one interval after this one began, so the event's own cost does not stretch
+// the period (an event that ran longer than the interval is followed at once).
+void Timer::Arm() {
+  if (armed_) StopTicking();
+  armed_ = enabled_ && interval_ > 0 && Owner().WindowIfLoaded() != WindowHandle{};
+  if (!armed_) return;
+  int delay = interval_;
+  if (firing_) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - firedAt_).count();
+    delay = static_cast<int>(std::max<long long>(kShortestDelayMs, interval_ - elapsed));
+  }
+  shortened_ = delay != interval_;
+  StartTicking(delay);
+}
+
+void Timer::Create() {
+  if (enabled_) Arm();
+}
+
+Timer::~Timer() { Destroy(); }
+
+void Timer::Destroy() {
+  if (armed_) StopTicking();
+  armed_ = false;
+}
+
+void Timer::TimerFired(std::intptr_t timerId) {
+  if (timerId != reinterpret_cast<std::intptr_t>(this) || !enabled_) return;
+  firedAt_ = std::chrono::steady_clock::now();
+  if (shortened_) {  // back to the whole interval for the events after this one
+    shortened_ = false;
+    StartTicking(interval_);
+  }
+  firing_ = true;
+  if (onTimer_) onTimer_();
+  firing_ = false;
+}
+
+}  // namespace platform
