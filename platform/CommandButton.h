@@ -31,6 +31,11 @@ class CommandButton : public Control {
   bool Command(int commandId) override;
 
  private:
+  // Enter on a form that is no dialog reaches a Windows form as the command IDOK
+  // (IsDialogMessage asks the form for its default button, gets none, and sends
+  // IDOK), so the default button takes that id on every platform.
+  static constexpr int kDefaultCommandId = 1;
+
   CommandButtonDesign design_;
   std::function<void()> onClick_;
   int commandId_;

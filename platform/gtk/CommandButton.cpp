@@ -1,28 +1,11 @@
 // Command buttons on Linux: a GtkButton placed in its form's fixed container.
 #include "platform/CommandButton.h"
 
-#include <utility>
-
 #include "platform/Form.h"
 #include "platform/Screen.h"
 #include "platform/gtk/FormNative.h"
 
 namespace platform {
-namespace {
-// The default button takes the id that Enter sends on Windows; the others count
-// from an id that no dialog command uses.
-int CommandIdFor(bool isDefault) {
-  static int next = 100;
-  return isDefault ? 1 : next++;
-}
-}  // namespace
-
-CommandButton::CommandButton(Form& owner, CommandButtonDesign design,
-                             std::function<void()> onClick)
-    : Control(owner),
-      design_(std::move(design)),
-      onClick_(std::move(onClick)),
-      commandId_(CommandIdFor(design_.isDefault)) {}
 
 // The default button also takes the focus, as the first button of a Windows dialog
 // does; Enter presses it wherever the focus is on its form.
@@ -51,12 +34,6 @@ void CommandButton::Create() {
 void CommandButton::Destroy() {
   if (window_ != WindowHandle{}) gtk_widget_destroy(gtk::ToWidget(window_));
   window_ = WindowHandle{};
-}
-
-bool CommandButton::Command(int commandId) {
-  if (commandId != commandId_ || window_ == WindowHandle{}) return false;
-  if (onClick_) onClick_();
-  return true;
 }
 
 }  // namespace platform

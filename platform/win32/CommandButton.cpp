@@ -1,30 +1,14 @@
 #include "platform/CommandButton.h"
 
-#include <utility>
-
 #include "platform/Form.h"
 #include "platform/Screen.h"
 #include "platform/win32/Native.h"
 
 namespace platform {
-namespace {
-// Enter on a form that is no dialog reaches it as the command IDOK (IsDialogMessage
-// asks the form for its default button, gets none, and sends IDOK), so the default
-// button takes that id. Other buttons count from an id that no dialog command uses.
-int CommandIdFor(bool isDefault) {
-  static int next = 100;
-  return isDefault ? IDOK : next++;
-}
-}  // namespace
 
-CommandButton::CommandButton(Form& owner, CommandButtonDesign design,
-                             std::function<void()> onClick)
-    : Control(owner),
-      design_(std::move(design)),
-      onClick_(std::move(onClick)),
-      commandId_(CommandIdFor(design_.isDefault)) {}
-
+// The button sends its command id to the form in WM_COMMAND.
 void CommandButton::Create() {
+  static_assert(kDefaultCommandId == IDOK);
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
                       (design_.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
   HWND button = ::CreateWindowExW(
@@ -42,12 +26,6 @@ void CommandButton::Create() {
 void CommandButton::Destroy() {
   if (window_ != WindowHandle{}) ::DestroyWindow(win32::ToHwnd(window_));
   window_ = WindowHandle{};
-}
-
-bool CommandButton::Command(int commandId) {
-  if (commandId != commandId_ || window_ == WindowHandle{}) return false;
-  if (onClick_) onClick_();
-  return true;
 }
 
 }  // namespace platform
