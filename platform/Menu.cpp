@@ -45,6 +45,26 @@ void MenuItem::Create() {
   if (parent_ == nullptr) Build();
 }
 
+// A top-level item's menu holds the whole tree: destroying it destroys every
+// child's native menus too.
+void MenuItem::Destroy() {
+  if (parent_ == nullptr && SubmenuHandle() != MenuHandle{}) {
+    DestroySubmenu();
+    ClearNative();
+  }
+}
+
+void MenuItem::ClearNative() {
+  native_.reset();
+  for (MenuItem* child : children_) child->ClearNative();
+}
+
+void MenuItem::Build() {
+  if (children_.empty()) return;
+  CreateSubmenu();
+  for (MenuItem* child : children_) child->AppendTo(SubmenuHandle());
+}
+
 bool MenuItem::Dispatch(int commandId) {
   if (commandId == commandId_ && children_.empty()) {
     if (onClick_) onClick_();

@@ -35,9 +35,12 @@ class MenuItem : public Control {
   bool Command(int commandId) override;
 
  private:
-  // By the platform: the native menus of this item and its children, and the
-  // caption shown for this item.
+  // The native menus of this item and its children. By the platform: this item's
+  // empty popup menu, its entry in its parent's menu, the destruction of a top-level
+  // item's whole tree, and the caption shown for this item.
   void Build();
+  void CreateSubmenu();
+  void DestroySubmenu();
   void AppendTo(MenuHandle parentMenu);
   void ClearNative();
   void ShowCaption();

@@ -49,25 +49,15 @@ void MenuItem::ShowCaption() {
 }
 
 // The top-level item owns its menu; the menu owns the items and their submenus.
-void MenuItem::Destroy() {
-  if (parent_ == nullptr && native_ != nullptr && native_->submenu != nullptr) {
-    gtk_widget_destroy(native_->submenu);
-    g_object_unref(native_->submenu);
-    ClearNative();
-  }
+void MenuItem::DestroySubmenu() {
+  gtk_widget_destroy(native_->submenu);
+  g_object_unref(native_->submenu);
 }
 
-void MenuItem::ClearNative() {
-  native_.reset();
-  for (MenuItem* child : children_) child->ClearNative();
-}
-
-void MenuItem::Build() {
-  if (children_.empty()) return;
+void MenuItem::CreateSubmenu() {
   if (native_ == nullptr) native_.reset(new Native);
   native_->submenu = gtk_menu_new();
   if (parent_ == nullptr) g_object_ref_sink(native_->submenu);
-  for (MenuItem* child : children_) child->AppendTo(SubmenuHandle());
 }
 
 void MenuItem::AppendTo(MenuHandle parentMenu) {

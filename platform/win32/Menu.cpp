@@ -26,23 +26,13 @@ void MenuItem::ShowCaption() {
   ::SetMenuItemInfoW(native_->parentMenu, static_cast<UINT>(native_->position), TRUE, &info);
 }
 
-void MenuItem::Destroy() {
-  if (parent_ == nullptr && native_ != nullptr && native_->submenu != nullptr) {
-    ::DestroyMenu(native_->submenu);  // destroys the whole tree
-    ClearNative();
-  }
+void MenuItem::DestroySubmenu() {
+  ::DestroyMenu(native_->submenu);  // destroys the whole tree
 }
 
-void MenuItem::ClearNative() {
-  native_.reset();
-  for (MenuItem* child : children_) child->ClearNative();
-}
-
-void MenuItem::Build() {
-  if (children_.empty()) return;
+void MenuItem::CreateSubmenu() {
   if (native_ == nullptr) native_.reset(new Native);
   native_->submenu = ::CreatePopupMenu();
-  for (MenuItem* child : children_) child->AppendTo(SubmenuHandle());
 }
 
 void MenuItem::AppendTo(MenuHandle parentMenu) {
