@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Control.h"
+#include "platform/Menu.h"
 
 namespace platform {
 namespace {
@@ -67,6 +68,14 @@ void Form::Teardown() {
   loaded_ = false;
   auto& forms = LoadedList();
   forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
+
+// The chosen item's click runs once the menu has gone.
+void Form::PopupMenu(MenuItem& menu) {
+  const WindowHandle window = hwnd();
+  menu.Owner().Load();
+  const int command = ChooseFromPopupMenu(window, menu.SubmenuHandle());
+  if (command != 0) menu.Dispatch(command);
 }
 
 void Form::Form_MouseDown(int, int, float, float) {}

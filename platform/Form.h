@@ -150,6 +150,9 @@ class Form {
   void Teardown();
   // By the platform: ends Run once the last loaded form has unloaded.
   static void LastFormUnloaded();
+  // By the platform: shows popup at the mouse pointer for window and returns when it
+  // has closed: the command id of the chosen item, or 0 when none was chosen.
+  static int ChooseFromPopupMenu(WindowHandle window, MenuHandle popup);
 
   FormDesign design_;
   std::vector<Control*> controls_;

@@ -5,7 +5,6 @@
 
 #include "platform/Control.h"
 #include "platform/Form.h"
-#include "platform/Menu.h"
 #include "platform/Screen.h"
 #include "platform/gtk/FormNative.h"
 
@@ -118,12 +117,10 @@ gboolean FormEvents::DeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the form's unload destroys the window, or keeps it
 }
 
-void Form::PopupMenu(MenuItem& menu) {
-  GtkWidget* window = gtk::ToWidget(hwnd());
-  menu.Owner().Load();
-  GtkWidget* popup = reinterpret_cast<GtkWidget*>(
-      static_cast<std::intptr_t>(HandleValue(menu.SubmenuHandle())));
-  if (popup == nullptr || window == nullptr) return;
+int Form::ChooseFromPopupMenu(WindowHandle owner, MenuHandle menu) {
+  GtkWidget* window = gtk::ToWidget(owner);
+  GtkWidget* popup = reinterpret_cast<GtkWidget*>(static_cast<std::intptr_t>(HandleValue(menu)));
+  if (popup == nullptr || window == nullptr) return 0;
   GdkEvent* trigger = gtk_get_current_event();
   gtk::TakeMenuChoice();
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
@@ -134,9 +131,8 @@ void Form::PopupMenu(MenuItem& menu) {
   g_signal_handler_disconnect(popup, closed);
   g_main_loop_unref(loop);
   if (trigger != nullptr) gdk_event_free(trigger);
-  // The item was activated while the menu closed; its handler runs now, as the
-  // menu has gone.
-  if (const int command = gtk::TakeMenuChoice(); command != 0) menu.Dispatch(command);
+  // The item was activated while the menu closed.
+  return gtk::TakeMenuChoice();
 }
 
 }  // namespace platform

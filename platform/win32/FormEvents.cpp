@@ -3,7 +3,6 @@
 // and changes of the work area.
 #include "platform/Control.h"
 #include "platform/Form.h"
-#include "platform/Menu.h"
 #include "platform/Screen.h"
 #include "platform/win32/FormNative.h"
 
@@ -56,18 +55,17 @@ void FormEvents::LeftUp(Form& form, LPARAM position) {
   if (pressed->TakesClickAt(point.x, point.y)) pressed->Click();
 }
 
-void Form::PopupMenu(MenuItem& menu) {
-  HWND window = win32::ToHwnd(hwnd());
-  menu.Owner().Load();
+int Form::ChooseFromPopupMenu(WindowHandle owner, MenuHandle popup) {
+  HWND window = win32::ToHwnd(owner);
   POINT pointer{};
   ::GetCursorPos(&pointer);
   // A popup menu closes properly only when its owner is the foreground window.
   ::SetForegroundWindow(window);
-  const int command = ::TrackPopupMenuEx(win32::ToHmenu(menu.SubmenuHandle()),
+  const int command = ::TrackPopupMenuEx(win32::ToHmenu(popup),
                                          TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD,
                                          pointer.x, pointer.y, window, nullptr);
   ::PostMessageW(window, WM_NULL, 0, 0);
-  if (command != 0) menu.Dispatch(command);
+  return command;
 }
 
 LRESULT CALLBACK FormEvents::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
