@@ -70,6 +70,11 @@ void Form::Teardown() {
   forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
 }
 
+void Form::SetBackColor(Color color) {
+  design_.backColor = color;
+  if (loaded_) Cls();
+}
+
 // The chosen item's click runs once the menu has gone.
 void Form::PopupMenu(MenuItem& menu) {
   const WindowHandle window = hwnd();

@@ -80,11 +80,6 @@ void Form::SetAutoRedraw(bool on) {
   Invalidate();
 }
 
-void Form::SetBackColor(Color color) {
-  design_.backColor = color;
-  if (loaded_) Cls();
-}
-
 void FormEvents::ResizeSurface(Form& form) {
   if (!form.autoRedraw_ || form.native_ == nullptr) return;
   FitSurface(*form.native_, form.design_.backColor);

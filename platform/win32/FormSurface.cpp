@@ -33,11 +33,6 @@ void Form::SetAutoRedraw(bool on) {
   Invalidate();
 }
 
-void Form::SetBackColor(Color color) {
-  design_.backColor = color;
-  if (loaded_) Cls();
-}
-
 // The surface follows the client size; what was drawn on it stays where it fits.
 void FormEvents::ResizeSurface(Form& form) {
   if (!form.autoRedraw_ || form.native_ == nullptr) return;
