@@ -70,6 +70,11 @@ void Form::Teardown() {
   forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
 }
 
+WindowHandle Form::hwnd() {
+  Load();
+  return WindowIfLoaded();
+}
+
 void Form::SetBackColor(Color color) {
   design_.backColor = color;
   if (loaded_) Cls();

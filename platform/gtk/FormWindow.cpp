@@ -147,11 +147,6 @@ WindowHandle Form::WindowIfLoaded() const {
   return native_ ? gtk::ToHandle(native_->window) : WindowHandle{};
 }
 
-WindowHandle Form::hwnd() {
-  Load();
-  return WindowIfLoaded();
-}
-
 // A shown window gets the input, as a window that Windows shows does.
 void Form::Show() {
   Load();

@@ -103,11 +103,6 @@ WindowHandle Form::WindowIfLoaded() const {
   return native_ ? win32::ToHandle<WindowHandle>(native_->window) : WindowHandle{};
 }
 
-WindowHandle Form::hwnd() {
-  Load();
-  return WindowIfLoaded();
-}
-
 void Form::Show() {
   Load();
   if (!loaded_) return;
