@@ -2,7 +2,6 @@
 // the primary monitor.
 #include "platform/Screen.h"
 
-#include "platform/Text.h"
 #include "platform/gtk/Native.h"
 
 namespace platform::Screen {
@@ -20,8 +19,5 @@ double Width() {
   gdk_monitor_get_geometry(monitor, &area);
   return area.width * TwipsPerPixelX();
 }
-
-int TwipsToPixelsX(double twips) { return IntDiv(twips, TwipsPerPixelX()); }
-int TwipsToPixelsY(double twips) { return IntDiv(twips, TwipsPerPixelY()); }
 
 }  // namespace platform::Screen

@@ -1,6 +1,5 @@
 #include "platform/Screen.h"
 
-#include "platform/Text.h"
 #include "platform/win32/Scoped.h"
 
 namespace platform::Screen {
@@ -25,8 +24,5 @@ double TwipsPerPixelY() {
 }
 
 double Width() { return ::GetSystemMetrics(SM_CXSCREEN) * TwipsPerPixelX(); }
-
-int TwipsToPixelsX(double twips) { return IntDiv(twips, TwipsPerPixelX()); }
-int TwipsToPixelsY(double twips) { return IntDiv(twips, TwipsPerPixelY()); }
 
 }  // namespace platform::Screen
