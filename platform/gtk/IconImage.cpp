@@ -67,12 +67,6 @@ IconHandle SharedIcon(int resourceId, int sizePixels) {
   return HandleFrom<IconHandle>(number);
 }
 
-IconImage::IconImage(Form& owner, IconImageDesign design) : Control(owner), design_(design) {}
-
-void IconImage::Create() {
-  icon_ = SharedIcon(design_.resourceId, Screen::TwipsToPixelsX(design_.width));
-}
-
 void IconImage::Paint(DeviceContext dc) {
   GdkPixbuf* pixbuf = gtk::FindIcon(icon_);
   gtk::DcDrawing drawing(dc);

@@ -11,12 +11,6 @@ IconHandle SharedIcon(int resourceId, int sizePixels) {
                                                   sizePixels, sizePixels, LR_SHARED));
 }
 
-IconImage::IconImage(Form& owner, IconImageDesign design) : Control(owner), design_(design) {}
-
-void IconImage::Create() {
-  icon_ = SharedIcon(design_.resourceId, Screen::TwipsToPixelsX(design_.width));
-}
-
 void IconImage::Paint(DeviceContext dc) {
   if (icon_ == IconHandle{}) return;
   ::DrawIconEx(win32::ToHdc(dc), Screen::TwipsToPixelsX(design_.left),
