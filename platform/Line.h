@@ -17,7 +17,7 @@ struct LineDesign {
 
 class Line : public Control {
  public:
-  Line(Form& owner, LineDesign design);
+  Line(Form& owner, LineDesign design) : Control(owner), design_(design) {}
 
   void Paint(DeviceContext dc) override;
 

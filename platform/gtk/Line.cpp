@@ -5,8 +5,6 @@
 
 namespace platform {
 
-Line::Line(Form& owner, LineDesign design) : Control(owner), design_(design) {}
-
 // A line of odd width is centred on the middle of its pixel row or column, so that
 // a one-pixel line covers exactly one row of pixels, as a Windows pen does.
 void Line::Paint(DeviceContext dc) {

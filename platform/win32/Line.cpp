@@ -5,8 +5,6 @@
 
 namespace platform {
 
-Line::Line(Form& owner, LineDesign design) : Control(owner), design_(design) {}
-
 void Line::Paint(DeviceContext dc) {
   HDC target = win32::ToHdc(dc);
   const COLORREF colour =
