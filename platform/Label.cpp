@@ -14,6 +14,9 @@ Label::Label(Form& owner, LabelDesign design, std::function<void()> onClick)
 
 Label::~Label() { Destroy(); }
 
+// The platform's font goes with the form's window.
+void Label::Destroy() { native_.reset(); }
+
 void Label::SetCaption(std::wstring caption) {
   LoadOwner();
   if (caption == design_.caption) return;  // nothing to repaint

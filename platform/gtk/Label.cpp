@@ -60,8 +60,6 @@ void Label::Create() {
   native_.reset(new Native{font});
 }
 
-void Label::Destroy() { native_.reset(); }
-
 void Label::Paint(DeviceContext dc) {
   if (native_ == nullptr) return;
   gtk::DcDrawing drawing(dc);

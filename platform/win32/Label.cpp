@@ -43,8 +43,6 @@ void Label::Create() {
       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, design_.font.name.c_str()))});
 }
 
-void Label::Destroy() { native_.reset(); }
-
 void Label::Paint(DeviceContext dc) {
   if (native_ == nullptr) return;
   HDC target = win32::ToHdc(dc);
