@@ -195,8 +195,6 @@ const wchar_t kPathSeparator = L'/';
 std::wstring SettingsFolder() { return gtk::FromUtf8(g_get_user_config_dir()) + L"/tovrel"; }
 std::wstring SettingsName() { return L"Tovrel"; }
 
-std::wstring Title() { return L"Tovrel"; }
-
 // While a menu or a modal form is open, its loop further up the stack reads the
 // input: taken here, keys and clicks would reach the windows in the middle of a
 // tick. Leave them queued for that loop.

@@ -57,8 +57,6 @@ const wchar_t kPathSeparator = L'\\';
 std::wstring SettingsFolder() { return Path(); }
 std::wstring SettingsName() { return EXEName(); }
 
-std::wstring Title() { return L"Tovrel"; }
-
 void DoEvents() {
   // While a menu or a modal form is open, its loop further up the stack reads the
   // input: taken here, keys and clicks would miss the menu, and Enter the modal
