@@ -1,5 +1,6 @@
 // What every platform's forms share: the list of loaded forms, loading, the unload
-// protocol with its close request, and the controls that belong to a form.
+// protocol with its close request, the controls that belong to a form, and the
+// click of the item chosen in a popup menu.
 #include "platform/Form.h"
 
 #include <algorithm>

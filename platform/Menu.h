@@ -35,14 +35,16 @@ class MenuItem : public Control {
   bool Command(int commandId) override;
 
  private:
-  // The native menus of this item and its children. By the platform: this item's
-  // empty popup menu, its entry in its parent's menu, the destruction of a top-level
-  // item's whole tree, and the caption shown for this item.
+  // Builds the native menus of this item and its children.
   void Build();
+  // Forgets the native parts of this item and its children once their tree is gone.
+  void ClearNative();
+  // By the platform: this item's empty popup menu; the destruction of a top-level
+  // item's whole native tree; this item's entry in its parent's menu, built with its
+  // own children; the caption shown for this item.
   void CreateSubmenu();
   void DestroySubmenu();
   void AppendTo(MenuHandle parentMenu);
-  void ClearNative();
   void ShowCaption();
   bool IsSeparator() const { return caption_ == L"-"; }
 
