@@ -40,7 +40,7 @@ save_screenshot() {
 
 run_native() {
   install_native_packages
-  build_native "$NATIVE_DIR" -DCMAKE_BUILD_TYPE=Release
+  build_native "$NATIVE_DIR" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF
   ensure_display
   trap stop_display EXIT
   # The game keeps its settings file in the player's ~/.config/tovrel.
