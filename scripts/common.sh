@@ -13,7 +13,7 @@ as_root() {
 # What the native game needs to be built and played: the compiler, CMake, GTK 3
 # and a Japanese font for its messages and menu.
 TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev fonts-ipafont-gothic)
-# Without a display of its own the game is shown on Xvfb and photographed.
+# Without a display run.sh shows the game on Xvfb and saves a screenshot of it.
 TOVREL_HEADLESS_PACKAGES=(xvfb imagemagick)
 # The Windows program: the MinGW-w64 cross compiler, Wine with a Japanese locale
 # and the fonts the game's texts ask for, zip for the release.
@@ -28,7 +28,8 @@ TOVREL_DEB_PACKAGES=(dpkg-dev imagemagick)
 install_packages() {
   local wanted=("${TOVREL_NATIVE_PACKAGES[@]}" "${TOVREL_HEADLESS_PACKAGES[@]}"
                 "${TOVREL_WINDOWS_PACKAGES[@]}" xdotool x11-utils googletest)
-  wanted+=("${TOVREL_DEB_PACKAGES[@]}" lintian desktop-file-utils)  # the Debian package and its checks
+  # The Debian package and its checks (the man page is rendered by man and col).
+  wanted+=("${TOVREL_DEB_PACKAGES[@]}" lintian desktop-file-utils man-db bsdextrautils)
   install_missing "${wanted[@]}"
   install_japanese_locale
 }
