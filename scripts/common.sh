@@ -1,5 +1,6 @@
 # Shared set-up for run.sh and test.sh: packages, the Japanese locale, a virtual
-# display and the Wine prefix. Sourced, not run.
+# display, the Wine prefix, the two builds and their release packages. Sourced,
+# not run.
 
 TOVREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WINE64=/usr/lib/wine/wine64
@@ -9,21 +10,64 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs whatever the build and the tests need and is not there yet.
+# What the native game needs to be built and played: the compiler, CMake, GTK 3
+# and a Japanese font for its messages and menu.
+TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev fonts-ipafont-gothic)
+# Without a display run.sh shows the game on Xvfb and saves a screenshot of it.
+TOVREL_HEADLESS_PACKAGES=(xvfb imagemagick)
+# The Windows program: the MinGW-w64 cross compiler, Wine with a Japanese locale
+# and the fonts the game's texts ask for, zip for the release.
+TOVREL_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine64 fonts-ipafont-gothic
+                         fonts-ipafont-mincho fonts-liberation fonts-wine locales zip)
+# The Debian package: dpkg-shlibdeps, dpkg-gencontrol and the icons made from the
+# Windows icon.
+TOVREL_DEB_PACKAGES=(dpkg-dev imagemagick)
+
+# Installs whatever the builds and the tests of both programs need and is not
+# there yet.
 install_packages() {
-  local wanted=(cmake make g++ pkg-config libgtk-3-dev g++-mingw-w64-x86-64-posix wine64 xvfb
-                xdotool x11-utils imagemagick fonts-ipafont-gothic fonts-ipafont-mincho
-                fonts-liberation fonts-wine locales googletest zip)
-  wanted+=(dpkg-dev lintian desktop-file-utils)  # the Debian package and its checks
-  local missing=()
-  for p in "${wanted[@]}"; do
+  local wanted=("${TOVREL_NATIVE_PACKAGES[@]}" "${TOVREL_HEADLESS_PACKAGES[@]}"
+                "${TOVREL_WINDOWS_PACKAGES[@]}" xdotool x11-utils googletest)
+  # The Debian package and its checks (the man page is rendered by man and col).
+  wanted+=("${TOVREL_DEB_PACKAGES[@]}" lintian desktop-file-utils man-db bsdextrautils)
+  install_missing "${wanted[@]}"
+  install_japanese_locale
+}
+
+# Only what building and starting the native game needs; the virtual display's
+# packages when there is no display.
+install_native_packages() {
+  local wanted=("${TOVREL_NATIVE_PACKAGES[@]}")
+  [ -n "${DISPLAY:-}" ] || wanted+=("${TOVREL_HEADLESS_PACKAGES[@]}")
+  install_missing "${wanted[@]}"
+}
+
+install_windows_packages() {
+  local wanted=("${TOVREL_WINDOWS_PACKAGES[@]}")
+  [ -n "${DISPLAY:-}" ] || wanted+=("${TOVREL_HEADLESS_PACKAGES[@]}")
+  install_missing "${wanted[@]}"
+  install_japanese_locale
+}
+
+# Both release packages: the Windows zip and the Debian package.
+install_release_packages() {
+  install_missing "${TOVREL_NATIVE_PACKAGES[@]}" "${TOVREL_WINDOWS_PACKAGES[@]}" "${TOVREL_DEB_PACKAGES[@]}"
+}
+
+# Installs the named Debian packages that are not installed yet.
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-  fi
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "Installing: ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# Wine runs the Windows program in a Japanese locale (code page 932).
+install_japanese_locale() {
   if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
     echo "Generating the ja_JP.UTF-8 locale"
     as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
@@ -114,6 +158,26 @@ package_release() {
   rm -f "$zip_file"
   (cd "$release_dir" && zip -q -r "$zip_file" "Tovrel-$version")
   echo "$zip_file"
+}
+
+# Builds the optimised native program in <build>/release-linux with Debian's
+# hardening flags and makes <build>/tovrel_<version>_<arch>.deb of it (stripped on
+# the way in). Prints the package's path.
+package_release_deb() {
+  local build_dir=$1
+  local release_dir="$build_dir/release-linux"
+  local cxx_flags linker_flags
+  cxx_flags="$(cd "$TOVREL_ROOT" && deb_build_flag CPPFLAGS) $(cd "$TOVREL_ROOT" && deb_build_flag CXXFLAGS)"
+  linker_flags=$(cd "$TOVREL_ROOT" && deb_build_flag LDFLAGS)
+  build_native "$release_dir" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF \
+               "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_EXE_LINKER_FLAGS=$linker_flags" >/dev/null
+  "$TOVREL_ROOT/scripts/package_deb.sh" "$release_dir/bin/tovrel" "$build_dir"
+}
+
+# One of the flags Debian builds its own packages with, all hardening included
+# (stack protector, fortified functions, read-only relocations bound at start).
+deb_build_flag() {
+  DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"
 }
 
 # Configures and builds into the given folder with the MinGW-w64 toolchain.

@@ -19,6 +19,13 @@ in_root() {
   dpkg --root="$root" --log="$root/var/log/dpkg.log" "$@"
 }
 
+# What the machine itself says of the package, which the test must leave alone.
+machine_state() {
+  dpkg-query --show --showformat='${db:Status-Abbrev}' tovrel 2>/dev/null || true
+  ls -l /usr/games/tovrel 2>/dev/null || true
+}
+machine_before=$(machine_state)
+
 if ! in_root --install "$deb" >"$TEST_DIR/install.log" 2>&1; then
   fail "dpkg could not install the package:$(echo; cat "$TEST_DIR/install.log")"
   finish_test
@@ -32,6 +39,9 @@ mapfile -t installed < <(dpkg-query --admindir="$admin" --listfiles tovrel | whi
   [ -f "$root$path" ] && echo "$path"; done)
 [ "${#installed[@]}" -eq "$(dpkg-deb --contents "$deb" | grep -c '^-')" ] ||
   fail "dpkg lists ${#installed[@]} files, the package holds $(dpkg-deb --contents "$deb" | grep -c '^-')"
+
+[ "$(machine_state)" = "$machine_before" ] ||
+  fail "the machine's own database or /usr/games changed: '$machine_before', now '$(machine_state)'"
 
 in_root --purge tovrel >"$TEST_DIR/purge.log" 2>&1 || fail "dpkg could not purge the package: $(cat "$TEST_DIR/purge.log")"
 for path in "${installed[@]}"; do
