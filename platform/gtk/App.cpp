@@ -69,6 +69,15 @@ gboolean EndSession(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// The X server going away ends an X session: with no display left there is no form
+// to ask, and a close request would end the program the same way, quietly and
+// without writing the settings. Xlib ends the process if this returns, so it
+// never does.
+int DisplayClosed(Display*) {
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+
 GdkRectangle CurrentWorkArea() {
   GdkRectangle area{};
   if (GdkMonitor* monitor = PrimaryMonitor()) gdk_monitor_get_workarea(monitor, &area);
@@ -132,6 +141,7 @@ bool Start(int* argc, char*** argv) {
     return false;
   }
   gdk_event_handler_set(&HandleEvent, nullptr, nullptr);
+  XSetIOErrorHandler(&DisplayClosed);  // in place of GDK's, which ends with code 1
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, &EndSession, nullptr);
   WatchWorkArea();
   return true;
