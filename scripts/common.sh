@@ -15,6 +15,7 @@ install_packages() {
                 xdotool x11-utils imagemagick fonts-ipafont-gothic fonts-ipafont-mincho
                 fonts-liberation fonts-wine locales googletest zip)
   wanted+=(dpkg-dev lintian desktop-file-utils)  # the Debian package and its checks
+  wanted+=(python3-xlib python3-pyatspi at-spi2-core dbus)  # the native end-to-end tests
   local missing=()
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

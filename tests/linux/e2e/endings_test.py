@@ -1,0 +1,88 @@
+"""Every way the program is asked to end, during a game: it ends at once with exit
+code 0, prints nothing and leaves the settings file as it was."""
+
+import os
+import signal
+
+import tovrel_e2e as e2e
+
+STORED = b"; kept\n[DATA]\nHIGHSCORE=3\n"
+
+
+def choose_exit_in_menu(test, game, strip):
+    e2e.click_on(test.screen, strip, e2e.HAND_BUTTON[1], button=3)
+    menu = e2e.wait_for_accessible_window(game, {"window"})
+    exit_item = [item for item in e2e.descendants(menu, "menu item") if item.name == "終了"]
+    e2e.click_accessible(exit_item[0])
+
+
+def close_request_to_strip(test, game, strip):
+    test.screen.send_close_request(strip)
+
+
+def close_request_to_menu_form(test, game, strip):
+    # The menu form's window is never shown: only the session or another program
+    # asks it to close.
+    hidden = [w for w in test.screen.windows_of(game)
+              if w.id != strip.id and test.screen.property(w, "_NET_WM_NAME") == "Form1"]
+    test.assertEqual(len(hidden), 1, "the menu form's window")
+    test.screen.send_close_request(hidden[0])
+
+
+def signal_sender(number):
+    def send(test, game, strip):
+        game.signal(number)
+    return send
+
+
+ENDINGS = [
+    ("終了 in the popup menu", choose_exit_in_menu),
+    ("a close request to the strip", close_request_to_strip),
+    ("a close request to the menu form", close_request_to_menu_form),
+    ("SIGTERM", signal_sender(signal.SIGTERM)),
+    ("SIGINT", signal_sender(signal.SIGINT)),
+    ("SIGHUP", signal_sender(signal.SIGHUP)),
+]
+
+
+class EndingsTest(e2e.GameTestCase):
+
+    def start_playing(self, env=None):
+        game, strip = self.start_game(env)
+        e2e.click_on(self.screen, strip, e2e.START_LABEL)
+        e2e.pause(0.5)
+        self.assertTrue(game.running())
+        return game, strip
+
+    def test_each_ending_is_quiet_and_writes_nothing(self):
+        for stored in (STORED, None):
+            for name, end in ENDINGS:
+                with self.subTest(ending=name, stored=stored is not None):
+                    if stored is not None:
+                        self.home.write_settings(stored)
+                    elif os.path.exists(self.home.settings):
+                        os.remove(self.home.settings)
+                    before = self.home.settings_state()
+                    game, strip = self.start_playing()
+                    end(self, game, strip)
+                    self.assert_quiet_end(game, before)
+                    self.assertFalse(os.path.exists(self.home.settings) and stored is None)
+
+    def test_the_display_closing_under_it_ends_it_quietly(self):
+        # The end of an X session: the server goes away with the program still on it.
+        self.home.write_settings(STORED)
+        before = self.home.settings_state()
+        server, display = e2e.start_xvfb()
+        try:
+            game = e2e.Game(self.home, {"DISPLAY": display})
+            self.games.append(game)
+            e2e.pause(1.5)
+            self.assertTrue(game.running(), game.output)
+        finally:
+            server.terminate()
+            server.wait()
+        self.assert_quiet_end(game, before)
+
+
+if __name__ == "__main__":
+    e2e.main()

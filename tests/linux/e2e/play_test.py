@@ -1,0 +1,103 @@
+"""Games played with real clicks and keys, lost, and their message boxes answered."""
+
+import tovrel_e2e as e2e
+
+
+class PlayTest(e2e.GameTestCase):
+
+    def board(self, strip):
+        return self.screen.board(strip)
+
+    def board_when(self, strip, condition, what, timeout=3):
+        """The board as soon as condition holds for it."""
+        def met():
+            board = self.board(strip)
+            return board if condition(board) else None
+        return e2e.wait_until(met, timeout, what=what)
+
+    def start_by_clicking_the_label(self, strip):
+        x0, y0, _, _ = self.screen.geometry(strip)
+        waiting = self.screen.pixels(x0, y0, 48, 16)
+        e2e.click_on(self.screen, strip, e2e.START_LABEL)
+        # The first tick writes the score over "Click!".
+        e2e.wait_until(lambda: self.screen.pixels(x0, y0, 48, 16) != waiting, 3,
+                       what="the score in place of Click!")
+
+    def win_one_clash_by_keys(self, strip):
+        """Queues the hand that beats the front enemy hand with its arrow key and
+        fires it with the space bar; returns the cell of the beaten hand."""
+        cell, hand = e2e.enemy_front(self.board(strip))
+        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[2])
+        e2e.key(e2e.ARROW_KEY[e2e.beating(hand)])
+        e2e.wait_until(lambda: self.board(strip)[1] == e2e.beating(hand), 3,
+                       what="the chosen hand in cell 1")
+        e2e.key("space")
+        e2e.wait_until(lambda: e2e.enemy_front(self.board(strip))[0] != cell, 5,
+                       what="the front enemy hand beaten")
+        return cell
+
+    def lose_by_clicks(self, strip):
+        """Clicks the hand that loses to the front enemy hand until the queue touches
+        it; the next enemy step captures the queue, cell 1 included."""
+        while True:
+            board = self.board(strip)
+            front, hand = e2e.enemy_front(board)
+            queue = e2e.player_hands(board)
+            gap = front - (max(queue) if queue else 0) - 1
+            if gap <= 1:
+                return  # one more enemy step at most brings the contact
+            clicked = e2e.losing_to(hand)
+            e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[clicked])
+            board = self.board_when(strip, lambda b: len(e2e.player_hands(b)) > len(queue),
+                                    "the clicked hand queued")
+            self.assertEqual(board[1], clicked, f"another hand was queued: {board}")
+
+    def answer_message_box(self, game, by_enter):
+        """Reads the next message box and presses its OK; returns its texts."""
+        box = e2e.wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
+        self.assertEqual(box.name, "Tovrel")
+        self.assertIn("modal", e2e.states(box))
+        window = self.screen.wait_for_window(game, "Tovrel")
+        x, y, width, height = self.screen.geometry(window)
+        self.assertLessEqual(abs(x - (e2e.SCREEN_WIDTH - width) // 2), 1, "not centred")
+        self.assertLessEqual(abs(y - (e2e.SCREEN_HEIGHT - height) // 2), 1, "not centred")
+        texts = e2e.message_box_texts(box)
+        buttons = [b.name for b in e2e.descendants(box, "push button")]
+        self.assertEqual(buttons, ["OK"], texts)
+        if by_enter:
+            e2e.move_pointer(x + width // 2, y + height // 2)
+            e2e.key("Return")
+        else:
+            e2e.click_accessible(e2e.descendants(box, "push button")[0])
+        e2e.wait_until(lambda: not e2e.showing(box), 5, what="the message box to close")
+        return texts
+
+    def test_a_won_clash_then_a_loss_registers_and_stores_the_best(self):
+        game, strip = self.start_game()
+        self.start_by_clicking_the_label(strip)
+        self.win_one_clash_by_keys(strip)
+        self.lose_by_clicks(strip)
+        self.assertEqual(self.answer_message_box(game, by_enter=True), ["負け！"])
+        self.assertEqual(self.answer_message_box(game, by_enter=False),
+                         ["ハイスコア登録！（10）"])
+        code, output = game.wait_for_end()
+        self.assertEqual((code, output), (0, ""))
+        self.assertEqual(self.settings_lines(), ["[DATA]", "HIGHSCORE=10"])
+
+    def test_a_loss_below_the_stored_best_leaves_the_file_alone(self):
+        self.home.write_settings(b"[Other]\r\nname=\xe5\x80\xa4\r\n[DATA]\r\nHIGHSCORE=5000\r\n")
+        before = self.home.settings_state()
+        game, strip = self.start_game()
+        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[1])
+        e2e.key("space")  # the space bar starts the game too
+        self.lose_by_clicks(strip)
+        self.assertEqual(self.answer_message_box(game, by_enter=True), ["負け！"])
+        self.assert_quiet_end(game, before)
+
+    def settings_lines(self):
+        state = self.home.settings_state()
+        return None if state is None else state[0].decode("utf-8").splitlines()
+
+
+if __name__ == "__main__":
+    e2e.main()
