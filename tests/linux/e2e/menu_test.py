@@ -1,0 +1,122 @@
+"""The popup menu and the version box, read through the accessibility bus."""
+
+import tovrel_e2e as e2e
+
+VERSION_TITLE = "バージョン情報"
+
+
+class MenuTest(e2e.GameTestCase):
+
+    def open_menu(self, game, strip):
+        e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[2], button=3)
+        return e2e.wait_for_accessible_window(game, {"window"})
+
+    def item(self, menu, name):
+        items = [i for i in e2e.descendants(menu) if i.name == name]
+        self.assertEqual(len(items), 1, f"items named {name!r}")
+        return items[0]
+
+    def open_version_box(self, game, strip):
+        menu = self.open_menu(game, strip)
+        e2e.click_accessible(self.item(menu, VERSION_TITLE))
+        box = e2e.wait_for_accessible_window(game, {"dialog", "frame"}, VERSION_TITLE)
+        return box, self.screen.wait_for_window(game, VERSION_TITLE)
+
+    def assert_closed_and_game_on(self, game, strip, box):
+        e2e.wait_until(lambda: not e2e.showing(box), 5, what="the version box to close")
+        self.assertEqual(self.screen.mapped_windows_of(game, VERSION_TITLE), [])
+        self.assertTrue(game.running())
+        self.assertEqual(len(self.screen.shape_pixels(strip)), 2780)
+
+    def test_popup_menu_shows_the_stored_best_and_the_commands(self):
+        self.home.write_settings(b"[DATA]\nHIGHSCORE=250\n")
+        game, strip = self.start_game()
+        menu = self.open_menu(game, strip)
+        shell = e2e.descendants(menu, "menu")[0]
+        self.assertEqual([(c.getRoleName(), c.name) for c in shell],
+                         [("menu", "ﾊｲｽｺｱ"), ("separator", ""), ("menu item", VERSION_TITLE),
+                          ("separator", ""), ("menu item", "終了")])
+        best = shell[0]
+        self.assertEqual([(c.getRoleName(), c.name) for c in best], [("menu item", "250")])
+        # The submenu open, for the picture.
+        x, y, width, height = e2e.extents(best)
+        e2e.move_pointer(x + width // 2, y + height // 2)
+        e2e.wait_until(lambda: e2e.showing(best[0]), 3, what="the submenu")
+        e2e.pause(0.3)
+        mx, my, mwidth, mheight = e2e.extents(menu)
+        sx, sy, swidth, sheight = e2e.extents(best[0])
+        top = min(my, e2e.SCREEN_HEIGHT - e2e.STRIP_HEIGHT) - 8
+        e2e.take_screenshot("linux-popup-menu.png", 0, top, max(mx + mwidth, sx + swidth) + 8,
+                            e2e.SCREEN_HEIGHT - top)
+        # The best itself is no command: the menu closes, nothing else happens.
+        before = self.home.settings_state()
+        e2e.click_accessible(best[0])
+        e2e.wait_until(lambda: not e2e.showing(menu), 3, what="the menu to close")
+        e2e.pause(0.5)
+        self.assertTrue(game.running())
+        self.assertEqual(self.screen.mapped_windows_of(game, "Tovrel"), [], "a message box")
+        self.assertEqual(self.home.settings_state(), before)
+
+    def test_version_box_is_a_centred_modal_box_above_the_others(self):
+        game, strip = self.start_game()
+        box, window = self.open_version_box(game, strip)
+        x, y, width, height = self.screen.geometry(window)
+        self.assertEqual((width, height), (263, 75), "client area")
+        self.assertEqual((x, y), ((e2e.SCREEN_WIDTH - width) // 2,
+                                  (e2e.SCREEN_HEIGHT - height) // 2), "not centred")
+        # Written before the box was mapped: no window manager runs.
+        self.assertLessEqual(
+            {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR"},
+            set(self.screen.atoms(window, "_NET_WM_STATE")))
+        self.assertIn("modal", e2e.states(box))
+        icon = self.screen.property(window, "_NET_WM_ICON")
+        self.assertEqual(icon[:2], [32, 32], "the window icon")
+        hints = self.screen.property(window, "_MOTIF_WM_HINTS")
+        functions_flag, move, close = 1, 4, 32
+        self.assertIsNotNone(hints, "no Motif hints: minimise and maximise are offered")
+        self.assertTrue(hints[0] & functions_flag)
+        self.assertEqual(hints[1], move | close, "the caption bar's buttons")
+        labels = [label.name for label in e2e.descendants(box, "label")]
+        self.assertEqual(labels[:2], ["Tovrel", "Version 1.0.0"])
+        self.assertEqual(len(labels), 3, labels)
+        self.assertTrue(labels[2], "the credit line is empty")
+        buttons = e2e.descendants(box, "push button")
+        self.assertEqual([b.name for b in buttons], ["OK"])
+        self.assertIn("is default", e2e.states(buttons[0]))
+        e2e.take_screenshot("linux-version-box.png", x - 8, y - 8, width + 16, height + 16)
+
+    def test_version_box_closes_by_enter_ok_and_close_request_but_not_esc(self):
+        game, strip = self.start_game()
+        closings = [
+            ("Enter", lambda box, window: e2e.key("Return")),
+            ("a click on OK", lambda box, window: e2e.click_accessible(
+                e2e.descendants(box, "push button")[0])),
+            ("a close request", lambda box, window: self.screen.send_close_request(window)),
+        ]
+        for name, close in closings:
+            with self.subTest(name):
+                box, window = self.open_version_box(game, strip)
+                x, y, width, height = self.screen.geometry(window)
+                e2e.move_pointer(x + 10, y + height - 10)  # keys go to the box
+                e2e.key("Escape")
+                e2e.pause(0.5)
+                self.assertTrue(e2e.showing(box), "Esc closed the box")
+                close(box, window)
+                self.assert_closed_and_game_on(game, strip, box)
+
+    def test_the_strip_takes_no_click_while_the_box_is_open(self):
+        game, strip = self.start_game()
+        x0, y0, _, _ = self.screen.geometry(strip)
+        waiting = self.screen.pixels(x0, y0, 48, 16)
+        box, window = self.open_version_box(game, strip)
+        e2e.click_on(self.screen, strip, e2e.START_LABEL)
+        e2e.pause(0.5)
+        self.screen.send_close_request(window)
+        self.assert_closed_and_game_on(game, strip, box)
+        e2e.pause(1.0)
+        self.assertEqual(self.screen.pixels(x0, y0, 48, 16), waiting,
+                         "the click behind the box started the game")
+
+
+if __name__ == "__main__":
+    e2e.main()
