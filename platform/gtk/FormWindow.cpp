@@ -119,7 +119,7 @@ void Form::CreateWindowNow() {
                                     GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
                                     GDK_STRUCTURE_MASK);
 
-  native.fixed = gtk_fixed_new();
+  native.fixed = gtk::NewFormSurface();
   gtk_container_add(GTK_CONTAINER(window), native.fixed);
   gtk_widget_show(native.fixed);
   Resize(native);

@@ -60,10 +60,14 @@ void Label::Create() {
   native_.reset(new Native{font});
 }
 
-void Label::Destroy() { native_.reset(); }
+void Label::Destroy() {
+  gtk::LabelGone(*this);
+  native_.reset();
+}
 
 void Label::Paint(DeviceContext dc) {
   if (native_ == nullptr) return;
+  gtk::LabelCaptionShown(*this);
   gtk::DcDrawing drawing(dc);
   if (!drawing) return;
   cairo_t* cr = drawing.get();
