@@ -76,10 +76,15 @@ class MenuTest(e2e.GameTestCase):
         self.assertIsNotNone(hints, "no Motif hints: minimise and maximise are offered")
         self.assertTrue(hints[0] & functions_flag)
         self.assertEqual(hints[1], move | close, "the caption bar's buttons")
-        labels = [label.name for label in e2e.descendants(box, "label")]
-        self.assertEqual(labels[:2], ["Tovrel", "Version 1.0.0"])
-        self.assertEqual(len(labels), 3, labels)
-        self.assertTrue(labels[2], "the credit line is empty")
+        labels = e2e.descendants(box, "label")
+        names = [label.name for label in labels]
+        self.assertEqual(names[:2], ["Tovrel", "Version 1.0.0"])
+        self.assertEqual(len(names), 3, names)
+        self.assertTrue(names[2], "the credit line is empty")
+        # Their boxes on the screen, in pixels of the client area: 15 twips a pixel.
+        self.assertEqual([e2e.extents(label) for label in labels],
+                         [(x + 48, y + 16, 153, 19), (x + 101, y + 35, 101, 19),
+                          (x + 52, y + 62, 185, 15)])
         buttons = e2e.descendants(box, "push button")
         self.assertEqual([b.name for b in buttons], ["OK"])
         self.assertIn("is default", e2e.states(buttons[0]))

@@ -15,12 +15,11 @@ class PlayTest(e2e.GameTestCase):
             return board if condition(board) else None
         return e2e.wait_until(met, timeout, what=what)
 
-    def start_by_clicking_the_label(self, strip):
-        x0, y0, _, _ = self.screen.geometry(strip)
-        waiting = self.screen.pixels(x0, y0, 48, 16)
+    def start_by_clicking_the_label(self, game, strip):
+        self.assertEqual(e2e.score_text(game), "Click!")
         e2e.click_on(self.screen, strip, e2e.START_LABEL)
         # The first tick writes the score over "Click!".
-        e2e.wait_until(lambda: self.screen.pixels(x0, y0, 48, 16) != waiting, 3,
+        e2e.wait_until(lambda: e2e.score_text(game) == "000000", 3,
                        what="the score in place of Click!")
 
     def win_one_clash_by_keys(self, strip):
@@ -74,8 +73,9 @@ class PlayTest(e2e.GameTestCase):
 
     def test_a_won_clash_then_a_loss_registers_and_stores_the_best(self):
         game, strip = self.start_game()
-        self.start_by_clicking_the_label(strip)
+        self.start_by_clicking_the_label(game, strip)
         self.win_one_clash_by_keys(strip)
+        e2e.wait_until(lambda: e2e.score_text(game) == "000010", 3, what="the score 10")
         self.lose_by_clicks(strip)
         self.assertEqual(self.answer_message_box(game, by_enter=True), ["負け！"])
         self.assertEqual(self.answer_message_box(game, by_enter=False),

@@ -22,6 +22,19 @@ class StripTest(e2e.GameTestCase):
                          (0, e2e.SCREEN_HEIGHT - e2e.STRIP_HEIGHT, e2e.STRIP_WIDTH,
                           e2e.STRIP_HEIGHT))
 
+    def test_docked_above_a_panel_and_docked_again_when_the_panel_grows(self):
+        self.screen.announce_work_area(e2e.SCREEN_HEIGHT - 40)
+        self.addCleanup(self.screen.withdraw_work_area)
+        _, strip = self.start_game()
+        self.assertEqual(self.screen.geometry(strip),
+                         (0, e2e.SCREEN_HEIGHT - 40 - e2e.STRIP_HEIGHT, e2e.STRIP_WIDTH,
+                          e2e.STRIP_HEIGHT))
+        self.screen.announce_work_area(e2e.SCREEN_HEIGHT - 100)
+        e2e.wait_until(lambda: self.screen.geometry(strip)[1] ==
+                       e2e.SCREEN_HEIGHT - 100 - e2e.STRIP_HEIGHT, 3,
+                       what="the strip above the grown panel")
+        self.assertEqual(len(self.screen.shape_pixels(strip)), 2780)
+
     def test_titled_form1_undecorated_and_out_of_taskbar_and_pager(self):
         _, strip = self.start_game()
         self.assertEqual(self.screen.property(strip, "_NET_WM_NAME"), "Form1")

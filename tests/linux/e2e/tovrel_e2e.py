@@ -366,6 +366,40 @@ class Screen:
         window.send_event(message)
         self.display.flush()
 
+    def announce_work_area(self, height):
+        """Does what a window manager does for a panel along the bottom edge: it
+        names itself on the root window and publishes the work area above the
+        panel. Toolkits read the work area only while a window manager is named."""
+        from Xlib import X, Xatom
+        if not hasattr(self, "_wm_check"):
+            self._wm_check = self.root.create_window(-10, -10, 1, 1, 0, X.CopyFromParent,
+                                                     override_redirect=True)
+            for window in (self.root, self._wm_check):
+                window.change_property(self.atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW,
+                                       32, [self._wm_check.id])
+            self._wm_check.change_property(self.atom("_NET_WM_NAME"),
+                                           self.atom("UTF8_STRING"), 8, b"panel")
+            self.root.change_property(self.atom("_NET_SUPPORTED"), Xatom.ATOM, 32,
+                                      [self.atom("_NET_WORKAREA"),
+                                       self.atom("_NET_CURRENT_DESKTOP"),
+                                       self.atom("_NET_NUMBER_OF_DESKTOPS")])
+            self.root.change_property(self.atom("_NET_NUMBER_OF_DESKTOPS"), Xatom.CARDINAL,
+                                      32, [1])
+            self.root.change_property(self.atom("_NET_CURRENT_DESKTOP"), Xatom.CARDINAL,
+                                      32, [0])
+        self.root.change_property(self.atom("_NET_WORKAREA"), Xatom.CARDINAL, 32,
+                                  [0, 0, SCREEN_WIDTH, height])
+        self.display.sync()
+
+    def withdraw_work_area(self):
+        for name in ("_NET_WORKAREA", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK",
+                     "_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP"):
+            self.root.delete_property(self.atom(name))
+        if hasattr(self, "_wm_check"):
+            self._wm_check.destroy()
+            del self._wm_check
+        self.display.sync()
+
     # Pixels.
 
     def pixels(self, x, y, width, height):
@@ -509,6 +543,13 @@ def click_accessible(accessible):
     """A real click of the mouse in the middle of an accessible's box."""
     x, y, width, height = extents(accessible)
     click(x + width // 2, y + height // 2)
+
+
+def score_text(game):
+    """What the label on the strip's score panel reads, as a screen reader hears it."""
+    strip = wait_for_accessible_window(game, {"frame"}, "Form1")
+    labels = descendants(strip, "label")
+    return labels[0].name if len(labels) == 1 else None
 
 
 def message_box_texts(box):
