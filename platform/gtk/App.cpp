@@ -42,10 +42,22 @@ bool IsInput(const GdkEvent* event) {
   }
 }
 
+// A close request from the window manager goes to the form's own unloading, which
+// never refuses: also while a popup menu or a modal form holds the input, when GTK
+// would drop a request to any other window.
+bool CloseRequestToForm(GdkEvent* event) {
+  if (event->type != GDK_DELETE) return false;
+  Form* form = FormOfWindow(gtk_get_event_widget(event));
+  if (form == nullptr) return false;
+  FormEvents::Unload(*form, UnloadMode::FormControlMenu);
+  return true;
+}
+
 // Every event of the display passes here. While DoEvents runs under a popup menu
 // or a modal form, keyboard and mouse input is put aside and queued again
 // afterwards, in its order, for the loop that owns it.
 void HandleEvent(GdkEvent* event, gpointer) {
+  if (CloseRequestToForm(event)) return;
   if (g_deferInput && IsInput(event)) {
     g_deferredInput.push_back(gdk_event_copy(event));
     return;

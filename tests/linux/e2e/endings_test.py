@@ -68,6 +68,31 @@ class EndingsTest(e2e.GameTestCase):
                     self.assert_quiet_end(game, before)
                     self.assertFalse(os.path.exists(self.home.settings) and stored is None)
 
+    def test_an_ending_while_a_menu_or_box_is_open_is_quiet_too(self):
+        def open_menu(game, strip):
+            e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[1], button=3)
+            return e2e.wait_for_accessible_window(game, {"window"})
+
+        def open_version_box(game, strip):
+            menu = open_menu(game, strip)
+            item = [i for i in e2e.descendants(menu, "menu item") if i.name == "バージョン情報"]
+            e2e.click_accessible(item[0])
+            return e2e.wait_for_accessible_window(game, {"frame", "dialog"}, "バージョン情報")
+
+        openers = [("the popup menu", open_menu), ("the version box", open_version_box)]
+        endings = [("SIGTERM", signal_sender(signal.SIGTERM)),
+                   ("SIGHUP", signal_sender(signal.SIGHUP)),
+                   ("a close request to the strip", close_request_to_strip)]
+        self.home.write_settings(STORED)
+        before = self.home.settings_state()
+        for opened, open_it in openers:
+            for name, end in endings:
+                with self.subTest(opened=opened, ending=name):
+                    game, strip = self.start_playing()
+                    open_it(game, strip)
+                    end(self, game, strip)
+                    self.assert_quiet_end(game, before)
+
     def test_the_display_closing_under_it_ends_it_quietly(self):
         # The end of an X session: the server goes away with the program still on it.
         self.home.write_settings(STORED)
