@@ -94,6 +94,20 @@ class PlayTest(e2e.GameTestCase):
         self.assertEqual(self.answer_message_box(game, by_enter=True), ["負け！"])
         self.assert_quiet_end(game, before)
 
+    def test_keys_count_only_while_the_strip_has_the_keyboard(self):
+        game, strip = self.start_game()
+        other = self.screen.window_below(strip, (300, 200, 200, 100))
+        self.screen.focus(other)  # as a window manager does when another window is chosen
+        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[3])
+        e2e.key("space")
+        e2e.pause(0.5)
+        self.assertEqual(e2e.score_text(game), "Click!", "a key for another window counted")
+        self.screen.focus(None)  # the keyboard follows the pointer again
+        e2e.key("space")
+        e2e.wait_until(lambda: e2e.score_text(game) == "000000", 3, what="the start by space")
+        e2e.key("Right")
+        self.board_when(strip, lambda b: b[1] == 3, "paper chosen by the right arrow")
+
     def settings_lines(self):
         state = self.home.settings_state()
         return None if state is None else state[0].decode("utf-8").splitlines()

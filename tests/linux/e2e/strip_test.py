@@ -35,6 +35,23 @@ class StripTest(e2e.GameTestCase):
                        what="the strip above the grown panel")
         self.assertEqual(len(self.screen.shape_pixels(strip)), 2780)
 
+    def test_presses_outside_the_shape_reach_the_window_behind(self):
+        _, strip = self.start_game()
+        x0, y0, width, height = self.screen.geometry(strip)
+        behind = self.screen.window_below(strip, (x0, y0, width, height))
+        cases = [  # point in the strip, whether it belongs to the strip
+            ((100, 8), False),   # right of the score panel
+            ((20, 35), False),   # the empty band
+            ((200, 48), False),  # an empty board cell
+            ((8, 24), True),     # the rock button
+            ((28 * 16 + 8, 48), True),  # an enemy hand
+        ]
+        for (x, y), on_strip in cases:
+            with self.subTest(point=(x, y)):
+                e2e.click(x0 + x, y0 + y)
+                e2e.pause(0.2)
+                self.assertEqual(self.screen.presses_on(behind), [] if on_strip else [(x, y)])
+
     def test_titled_form1_undecorated_and_out_of_taskbar_and_pager(self):
         _, strip = self.start_game()
         self.assertEqual(self.screen.property(strip, "_NET_WM_NAME"), "Form1")

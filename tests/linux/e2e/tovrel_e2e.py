@@ -400,6 +400,37 @@ class Screen:
             del self._wm_check
         self.display.sync()
 
+    def window_below(self, above, box):
+        """A window of the test's own at box, stacked just below `above`, that
+        notes the presses it receives."""
+        from Xlib import X
+        x, y, width, height = box
+        window = self.root.create_window(x, y, width, height, 0, X.CopyFromParent,
+                                         override_redirect=True,
+                                         event_mask=X.ButtonPressMask)
+        window.map()
+        window.configure(sibling=above, stack_mode=X.Below)
+        self.display.sync()
+        return window
+
+    def focus(self, window):
+        """Gives the keyboard to the window; None: to whatever lies under the pointer."""
+        from Xlib import X
+        self.display.set_input_focus(window if window is not None else X.PointerRoot,
+                                     X.RevertToPointerRoot, X.CurrentTime)
+        self.display.sync()
+
+    def presses_on(self, window):
+        """The presses that reached the window since the last call, as (x, y)."""
+        from Xlib import X
+        presses = []
+        self.display.sync()
+        while self.display.pending_events():
+            event = self.display.next_event()
+            if event.type == X.ButtonPress and event.window.id == window.id:
+                presses.append((event.event_x, event.event_y))
+        return presses
+
     # Pixels.
 
     def pixels(self, x, y, width, height):
