@@ -8,7 +8,7 @@ VERSION_TITLE = "バージョン情報"
 class MenuTest(e2e.GameTestCase):
 
     def open_menu(self, game, strip):
-        e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[2], button=3)
+        e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[3], button=3)
         return e2e.wait_for_accessible_window(game, {"window"})
 
     def item(self, menu, name):
@@ -46,7 +46,8 @@ class MenuTest(e2e.GameTestCase):
         mx, my, mwidth, mheight = e2e.extents(menu)
         sx, sy, swidth, sheight = e2e.extents(best[0])
         top = min(my, e2e.SCREEN_HEIGHT - e2e.STRIP_HEIGHT) - 8
-        e2e.take_screenshot("linux-popup-menu.png", 0, top, max(mx + mwidth, sx + swidth) + 8,
+        e2e.take_screenshot("linux-popup-menu.png", 0, top,
+                            max(e2e.STRIP_WIDTH, mx + mwidth, sx + swidth + 8),
                             e2e.SCREEN_HEIGHT - top)
         # The best itself is no command: the menu closes, nothing else happens.
         before = self.home.settings_state()

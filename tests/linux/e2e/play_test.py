@@ -35,13 +35,17 @@ class PlayTest(e2e.GameTestCase):
                        what="the front enemy hand beaten")
         return cell
 
-    def lose_by_clicks(self, strip):
+    def lose_by_clicks(self, strip, picture_at_queue=None):
         """Clicks the hand that loses to the front enemy hand until the queue touches
-        it; the next enemy step captures the queue, cell 1 included."""
+        it; the next enemy step captures the queue, cell 1 included. Takes the
+        strip's picture when the queue is picture_at_queue hands long."""
         while True:
             board = self.board(strip)
             front, hand = e2e.enemy_front(board)
             queue = e2e.player_hands(board)
+            if len(queue) == picture_at_queue:
+                x0, y0, width, height = self.screen.geometry(strip)
+                e2e.take_screenshot("linux-strip.png", x0, y0, width, height)
             gap = front - (max(queue) if queue else 0) - 1
             if gap <= 1:
                 return  # one more enemy step at most brings the contact
@@ -76,7 +80,7 @@ class PlayTest(e2e.GameTestCase):
         self.start_by_clicking_the_label(game, strip)
         self.win_one_clash_by_keys(strip)
         e2e.wait_until(lambda: e2e.score_text(game) == "000010", 3, what="the score 10")
-        self.lose_by_clicks(strip)
+        self.lose_by_clicks(strip, picture_at_queue=3)
         self.assertEqual(self.answer_message_box(game, by_enter=True), ["負け！"])
         self.assertEqual(self.answer_message_box(game, by_enter=False),
                          ["ハイスコア登録！（10）"])

@@ -84,7 +84,6 @@ class StripTest(e2e.GameTestCase):
         board = self.screen.board(strip)
         self.assertEqual(board[:26], [0] * 26)
         self.assertTrue(all(4 <= code <= 6 for code in board[26:]), board)
-        e2e.take_screenshot("linux-strip.png", 0, y0 - 8, 256, e2e.STRIP_HEIGHT + 16)
 
 
 if __name__ == "__main__":
