@@ -112,6 +112,21 @@ class PlayTest(e2e.GameTestCase):
         e2e.key("Right")
         self.board_when(strip, lambda b: b[1] == 3, "paper chosen by the right arrow")
 
+    def test_an_ending_while_the_loss_is_shown_stores_no_best(self):
+        for ending in ("SIGTERM", "close request"):
+            with self.subTest(ending):
+                game, strip = self.start_game()
+                self.start_by_clicking_the_label(game, strip)
+                self.win_one_clash_by_keys(strip)
+                self.lose_by_clicks(strip)
+                box = e2e.wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
+                self.assertEqual(e2e.message_box_texts(box), ["負け！"])
+                if ending == "SIGTERM":
+                    game.signal(e2e.signal.SIGTERM)
+                else:
+                    self.screen.send_close_request(strip)
+                self.assert_quiet_end(game, None)
+
     def settings_lines(self):
         state = self.home.settings_state()
         return None if state is None else state[0].decode("utf-8").splitlines()

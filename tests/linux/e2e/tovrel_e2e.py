@@ -69,15 +69,39 @@ def main():
     sys.exit(code)
 
 
+def children_of(pid):
+    """The processes whose parent is pid."""
+    children = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            children.append(int(entry))
+    return children
+
+
 def stop_bus_launcher():
-    """Ends the accessibility bus before its display goes away."""
-    pid = int(os.environ.get(LAUNCHER_PID, "0"))
-    if pid > 0:
+    """Ends the accessibility bus and its registry before their display goes away:
+    left behind, they would outlive the test and complain when it does."""
+    launcher = int(os.environ.get(LAUNCHER_PID, "0"))
+    if launcher <= 0:
+        return
+    buses = children_of(launcher)
+    registries = [child for bus in buses for child in children_of(bus)]
+    for pid in registries + buses + [launcher]:
         try:
             os.kill(pid, signal.SIGTERM)
-            os.waitpid(pid, 0)
-        except (ProcessLookupError, ChildProcessError):
+        except ProcessLookupError:
             pass
+    try:
+        os.waitpid(launcher, 0)
+    except ChildProcessError:
+        pass
 
 
 # --- Waiting ------------------------------------------------------------------------
@@ -153,19 +177,12 @@ class Home:
 class Game:
     """The real tovrel process, started in a temporary home."""
 
-    def __init__(self, home, env=None, start=True):
-        self.home = home
-        self.env = dict(os.environ, HOME=home.path, XDG_CONFIG_HOME=home.config)
-        if env:
-            self.env.update(env)
-        self.env = {k: v for k, v in self.env.items() if v is not None}
-        self.process = None
+    def __init__(self, home, env=None):
+        """Starts it; env adds to the test's environment, a value None removes."""
+        merged = dict(os.environ, HOME=home.path, XDG_CONFIG_HOME=home.config, **(env or {}))
+        merged = {name: value for name, value in merged.items() if value is not None}
         self.output = None
-        if start:
-            self.start()
-
-    def start(self):
-        self.process = subprocess.Popen([TOVREL], env=self.env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen([TOVREL], env=merged, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
     @property
