@@ -3,6 +3,11 @@
 import tovrel_e2e as e2e
 
 
+def captured(board):
+    """Whether the enemy took the queue: an enemy hand stands in cell 1."""
+    return 4 <= board[1] <= 6
+
+
 class PlayTest(e2e.GameTestCase):
 
     def board(self, strip):
@@ -51,8 +56,11 @@ class PlayTest(e2e.GameTestCase):
                 return  # one more enemy step at most brings the contact
             clicked = e2e.losing_to(hand)
             e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[clicked])
-            board = self.board_when(strip, lambda b: len(e2e.player_hands(b)) > len(queue),
-                                    "the clicked hand queued")
+            board = self.board_when(
+                strip, lambda b: len(e2e.player_hands(b)) > len(queue) or captured(b),
+                "the clicked hand queued")
+            if captured(board):
+                return  # an enemy step came first and met the queue
             self.assertEqual(board[1], clicked, f"another hand was queued: {board}")
 
     def answer_message_box(self, game, by_enter):
