@@ -70,8 +70,13 @@ class MenuTest(e2e.GameTestCase):
             {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR"},
             set(self.screen.atoms(window, "_NET_WM_STATE")))
         self.assertIn("modal", e2e.states(box))
-        icon = self.screen.property(window, "_NET_WM_ICON")
-        self.assertEqual(icon[:2], [32, 32], "the window icon")
+        icon = e2e.icon_rows(self.screen.property(window, "_NET_WM_ICON") or [], 32)
+        self.assertEqual(icon, e2e.load_image("menu/Tovrel.ico"), "the window icon")
+        # The two-tone rule across the whole box: the white lines at 870 twips (row
+        # 58) are drawn last, over the upper half of the dark 2-pixel line at 885.
+        rule = [set(row) for row in self.screen.pixels(x, y + 57, width, 4)]
+        self.assertEqual(rule[1:3], [{(255, 255, 255)}, {(0, 0, 0)}], "white above dark")
+        self.assertEqual(rule[0], rule[3], "the rows around the rule differ")
         hints = self.screen.property(window, "_MOTIF_WM_HINTS")
         functions_flag, move, close = 1, 4, 32
         self.assertIsNotNone(hints, "no Motif hints: minimise and maximise are offered")

@@ -69,6 +69,7 @@ class PlayTest(e2e.GameTestCase):
         self.assertEqual(box.name, "Tovrel")
         self.assertIn("modal", e2e.states(box))
         window = self.screen.wait_for_window(game, "Tovrel")
+        self.assertIn("_NET_WM_STATE_MODAL", self.screen.atoms(window, "_NET_WM_STATE"))
         x, y, width, height = self.screen.geometry(window)
         self.assertLessEqual(abs(x - (e2e.SCREEN_WIDTH - width) // 2), 1, "not centred")
         self.assertLessEqual(abs(y - (e2e.SCREEN_HEIGHT - height) // 2), 1, "not centred")

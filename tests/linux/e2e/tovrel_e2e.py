@@ -267,9 +267,9 @@ CELLS = 31
 ROW_TOP = 40  # the board row's top within the strip
 
 
-def load_picture(number):
-    """The picture rgn/pictures/pic<number>.bmp as rows of (r, g, b)."""
-    path = os.path.join(SOURCE_ROOT, "rgn", "pictures", f"pic{number}.bmp")
+def load_image(path):
+    """A picture file of the source tree as rows of (r, g, b)."""
+    path = os.path.join(SOURCE_ROOT, path)
     size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
                           capture_output=True, text=True).stdout.split()
     width, height = int(size[0]), int(size[1])
@@ -277,6 +277,25 @@ def load_picture(number):
                          capture_output=True).stdout
     return [[tuple(raw[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)]
             for y in range(height)]
+
+
+def load_picture(number):
+    """The picture rgn/pictures/pic<number>.bmp."""
+    return load_image(os.path.join("rgn", "pictures", f"pic{number}.bmp"))
+
+
+def icon_rows(values, size):
+    """The size x size picture of a _NET_WM_ICON property (ARGB words), as rows of
+    (r, g, b), or None when the property holds no picture of that size."""
+    at = 0
+    while at + 2 <= len(values):
+        width, height = values[at], values[at + 1]
+        if (width, height) == (size, size):
+            words = values[at + 2:at + 2 + width * height]
+            return [[((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF)
+                     for w in words[y * width:(y + 1) * width]] for y in range(height)]
+        at += 2 + width * height
+    return None
 
 
 class Screen:
