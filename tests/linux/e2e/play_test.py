@@ -63,8 +63,9 @@ class PlayTest(e2e.GameTestCase):
                 return  # an enemy step came first and met the queue
             self.assertEqual(board[1], clicked, f"another hand was queued: {board}")
 
-    def answer_message_box(self, game, by_enter):
-        """Reads the next message box and presses its OK; returns its texts."""
+    def answer_message_box(self, game, by):
+        """Reads the next message box and presses its OK by "enter", by a "click" or
+        by the button's own "action", as a screen reader does; returns its texts."""
         box = e2e.wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
         self.assertEqual(box.name, "Tovrel")
         self.assertIn("modal", e2e.states(box))
@@ -76,11 +77,16 @@ class PlayTest(e2e.GameTestCase):
         texts = e2e.message_box_texts(box)
         buttons = [b.name for b in e2e.descendants(box, "push button")]
         self.assertEqual(buttons, ["OK"], texts)
-        if by_enter:
+        ok = e2e.descendants(box, "push button")[0]
+        if by == "enter":
             e2e.move_pointer(x + width // 2, y + height // 2)
             e2e.key("Return")
+        elif by == "click":
+            e2e.click_accessible(ok)
         else:
-            e2e.click_accessible(e2e.descendants(box, "push button")[0])
+            action = ok.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            action.doAction(names.index("click"))
         e2e.wait_until(lambda: not e2e.showing(box), 5, what="the message box to close")
         return texts
 
@@ -90,8 +96,8 @@ class PlayTest(e2e.GameTestCase):
         self.win_one_clash_by_keys(strip)
         e2e.wait_until(lambda: e2e.score_text(game) == "000010", 3, what="the score 10")
         self.lose_by_clicks(strip, picture_at_queue=3)
-        self.assertEqual(self.answer_message_box(game, by_enter=True), ["負け！"])
-        self.assertEqual(self.answer_message_box(game, by_enter=False),
+        self.assertEqual(self.answer_message_box(game, by="enter"), ["負け！"])
+        self.assertEqual(self.answer_message_box(game, by="click"),
                          ["ハイスコア登録！（10）"])
         code, output = game.wait_for_end()
         self.assertEqual((code, output), (0, ""))
@@ -104,7 +110,7 @@ class PlayTest(e2e.GameTestCase):
         e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[1])
         e2e.key("space")  # the space bar starts the game too
         self.lose_by_clicks(strip)
-        self.assertEqual(self.answer_message_box(game, by_enter=True), ["負け！"])
+        self.assertEqual(self.answer_message_box(game, by="action"), ["負け！"])
         self.assert_quiet_end(game, before)
 
     def test_keys_count_only_while_the_strip_has_the_keyboard(self):
