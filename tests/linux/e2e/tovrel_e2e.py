@@ -3,9 +3,10 @@
 Every test file runs on an Xvfb of its own and in a private D-Bus session with
 its own accessibility bus, so that test files run side by side. The program is
 driven from outside, as a player drives it: xdotool moves the pointer, clicks and
-types (no window manager runs, so keys go to the window under the pointer), the X
-server tells the windows' shapes, places and properties, and the accessibility
-bus (AT-SPI) tells the texts of the menus and boxes.
+types (no window manager runs, so keys go to the window that took the keyboard
+last, or else to the window under the pointer), the X server tells the windows'
+shapes, places and properties, and the accessibility bus (AT-SPI) tells the texts
+of the menus and boxes.
 
 Run a test file directly: main() starts the display and the session, then runs
 the file's unittest cases inside them.
