@@ -28,16 +28,35 @@ class MenuTest(e2e.GameTestCase):
         self.assertTrue(game.running())
         self.assertEqual(len(self.screen.shape_pixels(strip)), 2780)
 
+    def read_menu(self, game, strip):
+        """Opens the popup menu; returns it, its items and the items of ﾊｲｽｺｱ."""
+        menu = self.open_menu(game, strip)
+        shell = e2e.descendants(menu, "menu")[0]
+        items = [(c.getRoleName(), c.name) for c in shell]
+        best = [(c.getRoleName(), c.name) for c in shell[0]]
+        return menu, shell, items, best
+
+    def test_popup_menu_reads_the_same_in_any_locale(self):
+        self.home.write_settings(b"[DATA]\nHIGHSCORE=-7\n")
+        # The locales every Debian has, and the Japanese one that install_packages makes.
+        for locale in ("C", "C.UTF-8", "ja_JP.UTF-8"):
+            with self.subTest(locale):
+                game, strip = self.start_game({"LC_ALL": locale, "LANG": locale})
+                _, _, items, best = self.read_menu(game, strip)
+                self.assertEqual(items[0], ("menu", "ﾊｲｽｺｱ"))
+                self.assertEqual(best, [("menu item", "-7")])
+                game.signal(e2e.signal.SIGTERM)
+                self.assertEqual(game.wait_for_end(), (0, ""))
+
     def test_popup_menu_shows_the_stored_best_and_the_commands(self):
         self.home.write_settings(b"[DATA]\nHIGHSCORE=250\n")
         game, strip = self.start_game()
-        menu = self.open_menu(game, strip)
-        shell = e2e.descendants(menu, "menu")[0]
-        self.assertEqual([(c.getRoleName(), c.name) for c in shell],
-                         [("menu", "ﾊｲｽｺｱ"), ("separator", ""), ("menu item", VERSION_TITLE),
-                          ("separator", ""), ("menu item", "終了")])
+        menu, shell, items, best_items = self.read_menu(game, strip)
+        self.assertEqual(items, [("menu", "ﾊｲｽｺｱ"), ("separator", ""),
+                                 ("menu item", VERSION_TITLE), ("separator", ""),
+                                 ("menu item", "終了")])
+        self.assertEqual(best_items, [("menu item", "250")])
         best = shell[0]
-        self.assertEqual([(c.getRoleName(), c.name) for c in best], [("menu item", "250")])
         # The submenu open, for the picture.
         x, y, width, height = e2e.extents(best)
         e2e.move_pointer(x + width // 2, y + height // 2)
