@@ -10,10 +10,7 @@ STORED = b"; kept\n[DATA]\nHIGHSCORE=3\n"
 
 
 def choose_exit_in_menu(test, game, strip):
-    e2e.click_on(test.screen, strip, e2e.HAND_BUTTON[1], button=3)
-    menu = e2e.wait_for_accessible_window(game, {"window"})
-    exit_item = [item for item in e2e.descendants(menu, "menu item") if item.name == "終了"]
-    e2e.click_accessible(exit_item[0])
+    e2e.click_accessible(e2e.menu_item(e2e.open_popup_menu(test.screen, game, strip), "終了"))
 
 
 def close_request_to_strip(test, game, strip):
@@ -69,17 +66,8 @@ class EndingsTest(e2e.GameTestCase):
                     self.assertFalse(os.path.exists(self.home.settings) and stored is None)
 
     def test_an_ending_while_a_menu_or_box_is_open_is_quiet_too(self):
-        def open_menu(game, strip):
-            e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[1], button=3)
-            return e2e.wait_for_accessible_window(game, {"window"})
-
-        def open_version_box(game, strip):
-            menu = open_menu(game, strip)
-            item = [i for i in e2e.descendants(menu, "menu item") if i.name == "バージョン情報"]
-            e2e.click_accessible(item[0])
-            return e2e.wait_for_accessible_window(game, {"frame", "dialog"}, "バージョン情報")
-
-        openers = [("the popup menu", open_menu), ("the version box", open_version_box)]
+        openers = [("the popup menu", e2e.open_popup_menu),
+                   ("the version box", e2e.open_version_box)]
         endings = [("SIGTERM", signal_sender(signal.SIGTERM)),
                    ("SIGHUP", signal_sender(signal.SIGHUP)),
                    ("a close request to the strip", close_request_to_strip)]
@@ -89,7 +77,7 @@ class EndingsTest(e2e.GameTestCase):
             for name, end in endings:
                 with self.subTest(opened=opened, ending=name):
                     game, strip = self.start_playing()
-                    open_it(game, strip)
+                    open_it(self.screen, game, strip)
                     end(self, game, strip)
                     self.assert_quiet_end(game, before)
 

@@ -2,35 +2,18 @@
 
 import tovrel_e2e as e2e
 
-VERSION_TITLE = "バージョン情報"
-
 
 class MenuTest(e2e.GameTestCase):
 
-    def open_menu(self, game, strip):
-        e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[3], button=3)
-        return e2e.wait_for_accessible_window(game, {"window"})
-
-    def item(self, menu, name):
-        items = [i for i in e2e.descendants(menu) if i.name == name]
-        self.assertEqual(len(items), 1, f"items named {name!r}")
-        return items[0]
-
-    def open_version_box(self, game, strip):
-        menu = self.open_menu(game, strip)
-        e2e.click_accessible(self.item(menu, VERSION_TITLE))
-        box = e2e.wait_for_accessible_window(game, {"dialog", "frame"}, VERSION_TITLE)
-        return box, self.screen.wait_for_window(game, VERSION_TITLE)
-
     def assert_closed_and_game_on(self, game, strip, box):
         e2e.wait_until(lambda: not e2e.showing(box), 5, what="the version box to close")
-        self.assertEqual(self.screen.mapped_windows_of(game, VERSION_TITLE), [])
+        self.assertEqual(self.screen.mapped_windows_of(game, e2e.VERSION_TITLE), [])
         self.assertTrue(game.running())
         self.assertEqual(len(self.screen.shape_pixels(strip)), 2780)
 
     def read_menu(self, game, strip):
         """Opens the popup menu; returns it, its items and the items of ﾊｲｽｺｱ."""
-        menu = self.open_menu(game, strip)
+        menu = e2e.open_popup_menu(self.screen, game, strip)
         shell = e2e.descendants(menu, "menu")[0]
         items = [(c.getRoleName(), c.name) for c in shell]
         best = [(c.getRoleName(), c.name) for c in shell[0]]
@@ -53,7 +36,7 @@ class MenuTest(e2e.GameTestCase):
         game, strip = self.start_game()
         menu, shell, items, best_items = self.read_menu(game, strip)
         self.assertEqual(items, [("menu", "ﾊｲｽｺｱ"), ("separator", ""),
-                                 ("menu item", VERSION_TITLE), ("separator", ""),
+                                 ("menu item", e2e.VERSION_TITLE), ("separator", ""),
                                  ("menu item", "終了")])
         self.assertEqual(best_items, [("menu item", "250")])
         best = shell[0]
@@ -79,7 +62,7 @@ class MenuTest(e2e.GameTestCase):
 
     def test_version_box_is_a_centred_modal_box_above_the_others(self):
         game, strip = self.start_game()
-        box, window = self.open_version_box(game, strip)
+        box, window = e2e.open_version_box(self.screen, game, strip)
         x, y, width, height = self.screen.geometry(window)
         self.assertEqual((width, height), (263, 75), "client area")
         self.assertEqual((x, y), ((e2e.SCREEN_WIDTH - width) // 2,
@@ -125,7 +108,7 @@ class MenuTest(e2e.GameTestCase):
         ]
         for name, close in closings:
             with self.subTest(name):
-                box, window = self.open_version_box(game, strip)
+                box, window = e2e.open_version_box(self.screen, game, strip)
                 x, y, width, height = self.screen.geometry(window)
                 e2e.move_pointer(x + 10, y + height - 10)  # keys go to the box
                 e2e.key("Escape")
@@ -138,7 +121,7 @@ class MenuTest(e2e.GameTestCase):
         game, strip = self.start_game()
         x0, y0, _, _ = self.screen.geometry(strip)
         waiting = self.screen.pixels(x0, y0, 48, 16)
-        box, window = self.open_version_box(game, strip)
+        box, window = e2e.open_version_box(self.screen, game, strip)
         e2e.click_on(self.screen, strip, e2e.START_LABEL)
         e2e.pause(0.5)
         self.screen.send_close_request(window)

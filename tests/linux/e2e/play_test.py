@@ -63,6 +63,30 @@ class PlayTest(e2e.GameTestCase):
                 return  # an enemy step came first and met the queue
             self.assertEqual(board[1], clicked, f"another hand was queued: {board}")
 
+    def message_box_shown(self, game):
+        return bool(self.screen.mapped_windows_of(game, "Tovrel"))
+
+    def clear_the_row(self, game, strip):
+        """Queues, by clicks, the hand that beats each enemy hand from the front on,
+        and fires the queue with the space bar, until a message box shows."""
+        while not self.message_box_shown(game):
+            board = self.board(strip)
+            enemies = [code - 3 for code in board if 4 <= code <= 6]
+            queue = e2e.player_hands(board)
+            if 7 in board or (queue and max(queue) > len(queue)):
+                continue  # a volley flies
+            if enemies and len(queue) < len(enemies):
+                # The first hand queued stays the front one: the next hand meets the
+                # next enemy hand.
+                hand = e2e.beating(enemies[len(queue)])
+                e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[hand])
+                self.board_when(strip, lambda b: len(e2e.player_hands(b)) > len(queue) or
+                                self.message_box_shown(game), "the clicked hand queued")
+            elif queue:
+                e2e.key("space")
+                self.board_when(strip, lambda b: not e2e.player_hands(b) or
+                                self.message_box_shown(game), "the volley", timeout=5)
+
     def answer_message_box(self, game, by):
         """Reads the next message box and presses its OK by "enter", by a "click" or
         by the button's own "action", as a screen reader does; returns its texts."""
@@ -126,6 +150,20 @@ class PlayTest(e2e.GameTestCase):
         e2e.wait_until(lambda: e2e.score_text(game) == "000000", 3, what="the start by space")
         e2e.key("Right")
         self.board_when(strip, lambda b: b[1] == 3, "paper chosen by the right arrow")
+
+    def test_a_cleared_row_wins_the_level_and_deals_the_next(self):
+        game, strip = self.start_game()
+        self.start_by_clicking_the_label(game, strip)
+        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[2])
+        self.clear_the_row(game, strip)
+        self.assertEqual(self.answer_message_box(game, by="enter"), ["勝ち！"])
+        self.assertEqual(self.answer_message_box(game, by="click"), ["Level2"])
+        # Level 2 deals seven enemy hands at the right end.
+        board = self.board_when(strip, lambda b: e2e.enemy_front(b)[0] is not None, "level 2")
+        self.assertEqual(board[:24], [0] * 24)
+        self.assertTrue(all(4 <= code <= 6 for code in board[24:]), board)
+        self.assertNotEqual(e2e.score_text(game), "000000")
+        self.assertTrue(game.running())
 
     def test_an_ending_while_the_loss_is_shown_stores_no_best(self):
         for ending in ("SIGTERM", "close request"):

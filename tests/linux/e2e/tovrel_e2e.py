@@ -613,6 +613,31 @@ def click_accessible(accessible):
     click(x + width // 2, y + height // 2)
 
 
+VERSION_TITLE = "バージョン情報"
+
+
+def open_popup_menu(screen, game, strip):
+    """Opens the popup menu with the right button on the paper button."""
+    click_on(screen, strip, HAND_BUTTON[3], button=3)
+    return wait_for_accessible_window(game, {"window"})
+
+
+def menu_item(menu, name):
+    """The one item of an open menu with that caption."""
+    items = [item for item in descendants(menu) if item.name == name]
+    if len(items) != 1:
+        raise AssertionError(f"{len(items)} menu items named {name!r}")
+    return items[0]
+
+
+def open_version_box(screen, game, strip):
+    """Chooses バージョン情報 in the popup menu; returns the box's accessible and its
+    X window."""
+    click_accessible(menu_item(open_popup_menu(screen, game, strip), VERSION_TITLE))
+    box = wait_for_accessible_window(game, {"dialog", "frame"}, VERSION_TITLE)
+    return box, screen.wait_for_window(game, VERSION_TITLE)
+
+
 def score_text(game):
     """What the label on the strip's score panel reads, as a screen reader hears it."""
     strip = wait_for_accessible_window(game, {"frame"}, "Form1")
