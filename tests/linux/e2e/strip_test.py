@@ -52,6 +52,22 @@ class StripTest(e2e.GameTestCase):
                 e2e.pause(0.2)
                 self.assertEqual(self.screen.presses_on(behind), [] if on_strip else [(x, y)])
 
+    def test_docked_the_same_on_smaller_and_larger_screens(self):
+        for width, height in ((400, 300), (1600, 1200)):
+            with self.subTest(screen=(width, height)):
+                server, display = e2e.start_xvfb(width, height)
+                self.addCleanup(server.wait)
+                self.addCleanup(server.terminate)
+                screen = e2e.Screen(display)
+                self.addCleanup(screen.close)
+                game = e2e.Game(self.home, {"DISPLAY": display})
+                self.games.append(game)
+                strip = screen.wait_for_strip(game)
+                self.assertEqual(screen.geometry(strip),
+                                 (0, height - e2e.STRIP_HEIGHT, e2e.STRIP_WIDTH,
+                                  e2e.STRIP_HEIGHT))
+                self.assertEqual(len(screen.shape_pixels(strip)), 2780)
+
     def test_titled_form1_undecorated_and_out_of_taskbar_and_pager(self):
         _, strip = self.start_game()
         self.assertEqual(self.screen.property(strip, "_NET_WM_NAME"), "Form1")

@@ -302,9 +302,10 @@ def icon_rows(values, size):
 class Screen:
     """The test's own connection to the display."""
 
-    def __init__(self):
+    def __init__(self, name=None):
+        """A connection to the display of that name, else to the test's own."""
         from Xlib import display
-        self.display = display.Display()
+        self.display = display.Display(name)
         self.root = self.display.screen().root
         self._pictures = {}
 
