@@ -34,10 +34,11 @@ G_DEFINE_TYPE_WITH_CODE(TovrelLabelAccessible, tovrel_label_accessible, ATK_TYPE
                                               tovrel_label_accessible_component_init))
 
 // Every painted label that has an accessible, and the accessible, which the table
-// holds a reference to.
+// holds a reference to. Never destroyed: labels of static forms ask it for their
+// accessible while the program's statics are torn down.
 std::map<const Label*, AtkObject*>& LabelAccessibles() {
-  static std::map<const Label*, AtkObject*> table;
-  return table;
+  static auto* const table = new std::map<const Label*, AtkObject*>;
+  return *table;
 }
 
 const Label* LabelOf(AtkObject* accessible) {
