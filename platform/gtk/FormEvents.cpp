@@ -1,6 +1,6 @@
 // A form's window signals on Linux: painting, mouse presses routed to the
-// windowless controls or to the form's MouseDown, position changes and the popup
-// menu. Close requests reach the forms through App.cpp's event handler.
+// windowless controls or to the form's MouseDown, position changes, close requests
+// and the popup menu.
 #include <cmath>
 
 #include "platform/Control.h"
@@ -50,6 +50,7 @@ void FormEvents::Connect(Form& form) {
   g_signal_connect(window, "button-release-event", G_CALLBACK(&FormEvents::ButtonRelease),
                    &form);
   g_signal_connect(window, "configure-event", G_CALLBACK(&FormEvents::Configure), &form);
+  g_signal_connect(window, "delete-event", G_CALLBACK(&FormEvents::DeleteEvent), &form);
   g_signal_connect(window, "key-press-event", G_CALLBACK(&gtk::TrackKey), &form);
   g_signal_connect(window, "key-release-event", G_CALLBACK(&gtk::TrackKey), &form);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget* focused, GdkEvent*, gpointer) {
@@ -110,6 +111,13 @@ gboolean FormEvents::Configure(GtkWidget*, GdkEventConfigure* event, gpointer da
     native.y = event->y;
   }
   return FALSE;
+}
+
+// The display's close requests are taken before GTK sees them (App.cpp); this is
+// for the ones that GTK makes itself, as gtk_window_close does.
+gboolean FormEvents::DeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<Form*>(data)->Unload(UnloadMode::FormControlMenu);
+  return TRUE;  // the form's unload destroys the window, or keeps it
 }
 
 void Form::PopupMenu(MenuItem& menu) {

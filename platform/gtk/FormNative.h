@@ -35,6 +35,7 @@ struct FormEvents {
   static gboolean ButtonPress(GtkWidget*, GdkEventButton* event, gpointer form);
   static gboolean ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer form);
   static gboolean Configure(GtkWidget*, GdkEventConfigure* event, gpointer form);
+  static gboolean DeleteEvent(GtkWidget*, GdkEvent*, gpointer form);
   static gboolean Compose(gpointer form);
   static void ResizeSurface(Form& form);
   static void ComposeAndCompare(Form& form);
