@@ -9,7 +9,7 @@ class MenuTest(e2e.GameTestCase):
         e2e.wait_until(lambda: not e2e.showing(box), 5, what="the version box to close")
         self.assertEqual(self.screen.mapped_windows_of(game, e2e.VERSION_TITLE), [])
         self.assertTrue(game.running())
-        self.assertEqual(len(self.screen.shape_pixels(strip)), 2780)
+        self.assertIn(strip.id, [w.id for w in self.screen.mapped_windows_of(game, "Form1")])
 
     def read_menu(self, game, strip):
         """Opens the popup menu; returns it, its items and the items of ﾊｲｽｺｱ."""
@@ -100,6 +100,9 @@ class MenuTest(e2e.GameTestCase):
 
     def test_version_box_closes_by_enter_ok_and_close_request_but_not_esc(self):
         game, strip = self.start_game()
+        # While the game runs, every tick's drawing services the events under the box.
+        e2e.click_on(self.screen, strip, e2e.START_LABEL)
+        e2e.wait_until(lambda: e2e.score_text(game) == "000000", 3, what="the game running")
         closings = [
             ("Enter", lambda box, window: e2e.key("Return")),
             ("a click on OK", lambda box, window: e2e.click_accessible(

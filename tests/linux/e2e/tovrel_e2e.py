@@ -9,7 +9,12 @@ shapes, places and properties, and the accessibility bus (AT-SPI) tells the text
 of the menus and boxes.
 
 Run a test file directly: main() starts the display and the session, then runs
-the file's unittest cases inside them.
+the file's unittest cases inside them, for instance
+
+    TOVREL_BINARY=build-linux/bin/tovrel /usr/bin/python3 tests/linux/e2e/play_test.py \
+        PlayTest.test_a_cleared_row_wins_the_level_and_deals_the_next
+
+TOVREL_SCREENSHOTS names a folder for the screenshots that some tests take.
 """
 
 import os
