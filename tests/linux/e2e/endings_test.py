@@ -13,6 +13,16 @@ def choose_exit_in_menu(test, game, strip):
     e2e.click_accessible(e2e.menu_item(e2e.open_popup_menu(test.screen, game, strip), "終了"))
 
 
+def choose_exit_by_keys(test, game, strip):
+    # The keys reach the menu while the game's ticks service the events under it.
+    menu = e2e.open_popup_menu(test.screen, game, strip)
+    exit_item = e2e.menu_item(menu, "終了")
+    e2e.move_pointer(e2e.SCREEN_WIDTH - 10, 10)  # off the menu, which keeps the keyboard
+    e2e.key("Up")  # from no item to the last one
+    e2e.wait_until(lambda: "selected" in e2e.states(exit_item), 3, what="終了 selected")
+    e2e.key("Return")
+
+
 def close_request_to_strip(test, game, strip):
     test.screen.send_close_request(strip)
 
@@ -34,6 +44,7 @@ def signal_sender(number):
 
 ENDINGS = [
     ("終了 in the popup menu", choose_exit_in_menu),
+    ("終了 chosen with the keyboard", choose_exit_by_keys),
     ("a close request to the strip", close_request_to_strip),
     ("a close request to the menu form", close_request_to_menu_form),
     ("SIGTERM", signal_sender(signal.SIGTERM)),
