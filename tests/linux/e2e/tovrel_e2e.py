@@ -377,11 +377,19 @@ class Screen:
         return wait_until(shown, timeout, what=f"a window titled {title!r}")
 
     def wait_for_strip(self, game, timeout=10.0):
-        """The strip once it is shown with its shape."""
+        """The strip once it is shown with its shape and its first drawing."""
         strip = self.wait_for_window(game, "Form1", timeout)
         wait_until(lambda: self.shape_pixels(strip), timeout, what="the strip's shape")
-        pause(0.3)  # the first drawing
+        wait_until(lambda: self.panel_shown(strip), timeout, what="the strip's drawing")
         return strip
+
+    def panel_shown(self, strip):
+        """Whether the top rows of the score panel, above its label, are on the screen."""
+        x0, y0, _, _ = self.geometry(strip)
+        shown = self.pixels(x0, y0, 48, 3)
+        panel = self.picture(0)
+        inside = [(x, y) for (x, y) in self.shape_pixels(strip) if x < 48 and y < 3]
+        return inside and all(shown[y][x] == panel[y][x] for (x, y) in inside)
 
     def geometry(self, window):
         """(x, y, width, height) of the window on the screen."""
