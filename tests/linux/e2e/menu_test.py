@@ -40,6 +40,13 @@ class MenuTest(e2e.GameTestCase):
                                  ("menu item", "終了")])
         self.assertEqual(best_items, [("menu item", "250")])
         best = shell[0]
+        # A corner at the pointer (GTK leaves a pixel between them), which pressed the
+        # paper button near the screen's bottom.
+        sx0, sy0, _, _ = self.screen.geometry(strip)
+        px, py = sx0 + e2e.HAND_BUTTON[3][0], sy0 + e2e.HAND_BUTTON[3][1]
+        mx, my, mwidth, mheight = e2e.extents(menu)
+        self.assertLessEqual(min(abs(px - mx), abs(px - mx - mwidth)), 1, "not at the pointer")
+        self.assertLessEqual(min(abs(py - my), abs(py - my - mheight)), 1, "not at the pointer")
         # The submenu open, for the picture.
         x, y, width, height = e2e.extents(best)
         e2e.move_pointer(x + width // 2, y + height // 2)
