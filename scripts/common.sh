@@ -30,6 +30,8 @@ install_packages() {
                 "${TOVREL_WINDOWS_PACKAGES[@]}" xdotool x11-utils googletest)
   # The Debian package and its checks (the man page is rendered by man and col).
   wanted+=("${TOVREL_DEB_PACKAGES[@]}" lintian desktop-file-utils man-db bsdextrautils)
+  # The native end-to-end tests: X shapes, the accessibility bus and its reader.
+  wanted+=(python3-xlib python3-pyatspi at-spi2-core dbus)
   install_missing "${wanted[@]}"
   install_japanese_locale
 }

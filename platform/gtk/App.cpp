@@ -42,10 +42,22 @@ bool IsInput(const GdkEvent* event) {
   }
 }
 
+// A close request from the window manager goes to the form's own unloading, which
+// never refuses: also while a popup menu or a modal form holds the input, when GTK
+// would drop a request to any other window.
+bool CloseRequestToForm(GdkEvent* event) {
+  if (event->type != GDK_DELETE) return false;
+  Form* form = FormOfWindow(gtk_get_event_widget(event));
+  if (form == nullptr) return false;
+  FormEvents::Unload(*form, UnloadMode::FormControlMenu);
+  return true;
+}
+
 // Every event of the display passes here. While DoEvents runs under a popup menu
 // or a modal form, keyboard and mouse input is put aside and queued again
 // afterwards, in its order, for the loop that owns it.
 void HandleEvent(GdkEvent* event, gpointer) {
+  if (CloseRequestToForm(event)) return;
   if (g_deferInput && IsInput(event)) {
     g_deferredInput.push_back(gdk_event_copy(event));
     return;
@@ -67,6 +79,15 @@ void RequeueDeferredInput() {
 gboolean EndSession(gpointer) {
   for (Form* form : LoadedForms()) FormEvents::Unload(*form, UnloadMode::AppWindows);
   return G_SOURCE_CONTINUE;
+}
+
+// The X server going away ends an X session: with no display left there is no form
+// to ask, and a close request would end the program the same way, quietly and
+// without writing the settings. Xlib ends the process if this returns, so it
+// never does.
+int DisplayClosed(Display*) {
+  std::fflush(nullptr);
+  ::_exit(0);
 }
 
 GdkRectangle CurrentWorkArea() {
@@ -132,6 +153,7 @@ bool Start(int* argc, char*** argv) {
     return false;
   }
   gdk_event_handler_set(&HandleEvent, nullptr, nullptr);
+  XSetIOErrorHandler(&DisplayClosed);  // in place of GDK's, which ends with code 1
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, &EndSession, nullptr);
   WatchWorkArea();
   return true;

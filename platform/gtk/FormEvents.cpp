@@ -112,6 +112,8 @@ gboolean FormEvents::Configure(GtkWidget*, GdkEventConfigure* event, gpointer da
   return FALSE;
 }
 
+// The display's close requests are taken before GTK sees them (App.cpp); this is
+// for the ones that GTK makes itself, as gtk_window_close does.
 gboolean FormEvents::DeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
   static_cast<Form*>(data)->Unload(UnloadMode::FormControlMenu);
   return TRUE;  // the form's unload destroys the window, or keeps it

@@ -119,7 +119,7 @@ void Form::CreateWindowNow() {
                                     GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
                                     GDK_STRUCTURE_MASK);
 
-  native.fixed = gtk_fixed_new();
+  native.fixed = gtk::NewFormSurface();
   gtk_container_add(GTK_CONTAINER(window), native.fixed);
   gtk_widget_show(native.fixed);
   Resize(native);
@@ -130,6 +130,12 @@ void Form::CreateWindowNow() {
   // window's input shape: it is realized here too, before any shape is given.
   gtk_widget_realize(window);
   gtk_widget_realize(native.fixed);
+  // A fixed dialog frame offers moving and closing only: no minimise or maximise
+  // button on its caption bar.
+  if (framed) {
+    gdk_window_set_functions(gtk_widget_get_window(window),
+                             static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+  }
 }
 
 void Form::DestroyWindowNow() {

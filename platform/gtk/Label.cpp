@@ -42,7 +42,9 @@ std::string FamilyList(const std::wstring& name) {
 
 struct Label::Native {
   PangoFontDescription* font = nullptr;
+  const Label* label = nullptr;  // leaves the screen reader's view with its font
   ~Native() {
+    if (label != nullptr) gtk::LabelGone(*label);
     if (font != nullptr) pango_font_description_free(font);
   }
 };
@@ -57,11 +59,12 @@ void Label::Create() {
   pango_font_description_set_absolute_size(font, pixels * PANGO_SCALE);
   pango_font_description_set_weight(font, design_.font.bold ? PANGO_WEIGHT_BOLD
                                                             : PANGO_WEIGHT_NORMAL);
-  native_.reset(new Native{font});
+  native_.reset(new Native{font, this});
 }
 
 void Label::Paint(DeviceContext dc) {
   if (native_ == nullptr) return;
+  gtk::LabelCaptionShown(*this);
   gtk::DcDrawing drawing(dc);
   if (!drawing) return;
   cairo_t* cr = drawing.get();

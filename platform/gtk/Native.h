@@ -125,6 +125,21 @@ cairo_region_t* TakeRegion(RegionHandle region);
 void ReleaseAllKeys();
 }  // namespace platform::gtk
 
+namespace platform {
+class Label;
+}  // namespace platform
+
+namespace platform::gtk {
+// A form's container for its child controls: a GtkFixed whose accessible object
+// also lists the labels painted on the form, for screen readers.
+GtkWidget* NewFormSurface();
+
+// Called when a label is painted with its caption, and when it is destroyed: the
+// accessible label follows.
+void LabelCaptionShown(const Label& label);
+void LabelGone(const Label& label);
+}  // namespace platform::gtk
+
 namespace platform::gtk {
 // The window of a loaded form that has the keyboard focus, or null; and whether a
 // window is that of a loaded form.

@@ -1,0 +1,189 @@
+"""Games played with real clicks and keys, lost, and their message boxes answered."""
+
+import tovrel_e2e as e2e
+
+
+def captured(board):
+    """Whether the enemy took the queue: an enemy hand stands in cell 1."""
+    return 4 <= board[1] <= 6
+
+
+class PlayTest(e2e.GameTestCase):
+
+    def board(self, strip):
+        return self.screen.board(strip)
+
+    def board_when(self, strip, condition, what, timeout=3):
+        """The board as soon as condition holds for it."""
+        def met():
+            board = self.board(strip)
+            return board if condition(board) else None
+        return e2e.wait_until(met, timeout, what=what)
+
+    def start_by_clicking_the_label(self, game, strip):
+        self.assertEqual(e2e.score_text(game), "Click!")
+        e2e.click_on(self.screen, strip, e2e.START_LABEL)
+        # The first tick writes the score over "Click!".
+        e2e.wait_until(lambda: e2e.score_text(game) == "000000", 3,
+                       what="the score in place of Click!")
+
+    def win_one_clash_by_keys(self, strip):
+        """Queues the hand that beats the front enemy hand with its arrow key and
+        fires it with the space bar; returns the cell of the beaten hand."""
+        cell, hand = e2e.enemy_front(self.board(strip))
+        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[2])
+        e2e.key(e2e.ARROW_KEY[e2e.beating(hand)])
+        e2e.wait_until(lambda: self.board(strip)[1] == e2e.beating(hand), 3,
+                       what="the chosen hand in cell 1")
+        e2e.key("space")
+        e2e.wait_until(lambda: e2e.enemy_front(self.board(strip))[0] != cell, 5,
+                       what="the front enemy hand beaten")
+        return cell
+
+    def lose_by_clicks(self, strip, picture_at_queue=None):
+        """Clicks the hand that loses to the front enemy hand until the queue touches
+        it; the next enemy step captures the queue, cell 1 included. Takes the
+        strip's picture when the queue is picture_at_queue hands long."""
+        while True:
+            board = self.board(strip)
+            front, hand = e2e.enemy_front(board)
+            queue = e2e.player_hands(board)
+            if len(queue) == picture_at_queue:
+                x0, y0, width, height = self.screen.geometry(strip)
+                e2e.take_screenshot("linux-strip.png", x0, y0, width, height)
+            gap = front - (max(queue) if queue else 0) - 1
+            if gap <= 1:
+                return  # one more enemy step at most brings the contact
+            clicked = e2e.losing_to(hand)
+            e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[clicked])
+            board = self.board_when(
+                strip, lambda b: len(e2e.player_hands(b)) > len(queue) or captured(b),
+                "the clicked hand queued")
+            if captured(board):
+                return  # an enemy step came first and met the queue
+            self.assertEqual(board[1], clicked, f"another hand was queued: {board}")
+
+    def message_box_shown(self, game):
+        return bool(self.screen.mapped_windows_of(game, "Tovrel"))
+
+    def clear_the_row(self, game, strip):
+        """Queues, by clicks, the hand that beats each enemy hand from the front on,
+        and fires the queue with the space bar, until a message box shows."""
+        while not self.message_box_shown(game):
+            board = self.board(strip)
+            enemies = [code - 3 for code in board if 4 <= code <= 6]
+            queue = e2e.player_hands(board)
+            if 7 in board or (queue and max(queue) > len(queue)):
+                continue  # a volley flies
+            if enemies and len(queue) < len(enemies):
+                # The first hand queued stays the front one: the next hand meets the
+                # next enemy hand.
+                hand = e2e.beating(enemies[len(queue)])
+                e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[hand])
+                self.board_when(strip, lambda b: len(e2e.player_hands(b)) > len(queue) or
+                                self.message_box_shown(game), "the clicked hand queued")
+            elif queue:
+                e2e.key("space")
+                self.board_when(strip, lambda b: not e2e.player_hands(b) or
+                                self.message_box_shown(game), "the volley", timeout=5)
+
+    def answer_message_box(self, game, by):
+        """Reads the next message box and presses its OK by "enter", by a "click" or
+        by the button's own "action", as a screen reader does; returns its texts."""
+        box = e2e.wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
+        self.assertEqual(box.name, "Tovrel")
+        self.assertIn("modal", e2e.states(box))
+        window = self.screen.wait_for_window(game, "Tovrel")
+        self.assertIn("_NET_WM_STATE_MODAL", self.screen.atoms(window, "_NET_WM_STATE"))
+        x, y, width, height = self.screen.geometry(window)
+        self.assertLessEqual(abs(x - (e2e.SCREEN_WIDTH - width) // 2), 1, "not centred")
+        self.assertLessEqual(abs(y - (e2e.SCREEN_HEIGHT - height) // 2), 1, "not centred")
+        texts = e2e.message_box_texts(box)
+        buttons = [b.name for b in e2e.descendants(box, "push button")]
+        self.assertEqual(buttons, ["OK"], texts)
+        ok = e2e.descendants(box, "push button")[0]
+        if by == "enter":
+            e2e.move_pointer(x + width // 2, y + height // 2)
+            e2e.key("Return")
+        elif by == "click":
+            e2e.click_accessible(ok)
+        else:
+            action = ok.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            action.doAction(names.index("click"))
+        e2e.wait_until(lambda: not e2e.showing(box), 5, what="the message box to close")
+        return texts
+
+    def test_a_won_clash_then_a_loss_registers_and_stores_the_best(self):
+        game, strip = self.start_game()
+        self.start_by_clicking_the_label(game, strip)
+        self.win_one_clash_by_keys(strip)
+        e2e.wait_until(lambda: e2e.score_text(game) == "000010", 3, what="the score 10")
+        self.lose_by_clicks(strip, picture_at_queue=3)
+        self.assertEqual(self.answer_message_box(game, by="enter"), ["負け！"])
+        self.assertEqual(self.answer_message_box(game, by="click"),
+                         ["ハイスコア登録！（10）"])
+        code, output = game.wait_for_end()
+        self.assertEqual((code, output), (0, ""))
+        self.assertEqual(self.settings_lines(), ["[DATA]", "HIGHSCORE=10"])
+
+    def test_a_loss_below_the_stored_best_leaves_the_file_alone(self):
+        self.home.write_settings(b"[Other]\r\nname=\xe5\x80\xa4\r\n[DATA]\r\nHIGHSCORE=5000\r\n")
+        before = self.home.settings_state()
+        game, strip = self.start_game()
+        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[1])
+        e2e.key("space")  # the space bar starts the game too
+        self.lose_by_clicks(strip)
+        self.assertEqual(self.answer_message_box(game, by="action"), ["負け！"])
+        self.assert_quiet_end(game, before)
+
+    def test_keys_count_only_while_the_strip_has_the_keyboard(self):
+        game, strip = self.start_game()
+        other = self.screen.window_below(strip, (300, 200, 200, 100))
+        self.screen.focus(other)  # as a window manager does when another window is chosen
+        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[3])
+        e2e.key("space")
+        e2e.pause(0.5)
+        self.assertEqual(e2e.score_text(game), "Click!", "a key for another window counted")
+        self.screen.focus(None)  # the keyboard follows the pointer again
+        e2e.key("space")
+        e2e.wait_until(lambda: e2e.score_text(game) == "000000", 3, what="the start by space")
+        e2e.key("Right")
+        self.board_when(strip, lambda b: b[1] == 3, "paper chosen by the right arrow")
+
+    def test_a_cleared_row_wins_the_level_and_deals_the_next(self):
+        game, strip = self.start_game()
+        self.start_by_clicking_the_label(game, strip)
+        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[2])
+        self.clear_the_row(game, strip)
+        self.assertEqual(self.answer_message_box(game, by="enter"), ["勝ち！"])
+        self.assertEqual(self.answer_message_box(game, by="click"), ["Level2"])
+        # Level 2 deals seven enemy hands at the right end.
+        board = self.board_when(strip, lambda b: e2e.enemy_front(b)[0] is not None, "level 2")
+        self.assertEqual(board[:24], [0] * 24)
+        self.assertTrue(all(4 <= code <= 6 for code in board[24:]), board)
+        self.assertNotEqual(e2e.score_text(game), "000000")
+        self.assertTrue(game.running())
+
+    def test_an_ending_while_the_loss_is_shown_stores_no_best(self):
+        for ending in ("SIGTERM", "close request"):
+            with self.subTest(ending):
+                game, strip = self.start_game()
+                self.start_by_clicking_the_label(game, strip)
+                self.win_one_clash_by_keys(strip)
+                self.lose_by_clicks(strip)
+                box = e2e.wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
+                self.assertEqual(e2e.message_box_texts(box), ["負け！"])
+                if ending == "SIGTERM":
+                    game.signal(e2e.signal.SIGTERM)
+                else:
+                    self.screen.send_close_request(strip)
+                self.assert_quiet_end(game, None)
+
+    def settings_lines(self):
+        state = self.home.settings_state()
+        return None if state is None else state[0].decode("utf-8").splitlines()
+
+
+if __name__ == "__main__":
+    e2e.main()

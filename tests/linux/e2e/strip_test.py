@@ -1,0 +1,106 @@
+"""The strip as the desktop sees it: its shape, place, title, hints and pixels."""
+
+import tovrel_e2e as e2e
+
+
+class StripTest(e2e.GameTestCase):
+
+    def test_shape_is_the_drawn_pictures_for_both_drawing_and_input(self):
+        _, strip = self.start_game()
+        drawn = self.screen.shape_pixels(strip, "bounding")
+        takes_input = self.screen.shape_pixels(strip, "input")
+        # Score panel, three buttons and five enemy hands of level 1.
+        self.assertEqual(len(drawn), 2780)
+        self.assertEqual(takes_input, drawn)
+        self.assertFalse(any(32 <= y < 40 for (_, y) in drawn), "the empty band is shaped")
+        self.assertFalse(any(x >= 48 and y < 40 for (x, y) in drawn),
+                         "right of the widgets is shaped")
+
+    def test_docked_at_the_left_above_the_bottom_of_the_work_area(self):
+        _, strip = self.start_game()
+        self.assertEqual(self.screen.geometry(strip),
+                         (0, e2e.SCREEN_HEIGHT - e2e.STRIP_HEIGHT, e2e.STRIP_WIDTH,
+                          e2e.STRIP_HEIGHT))
+
+    def test_docked_above_a_panel_and_docked_again_when_the_panel_grows(self):
+        self.screen.announce_work_area(e2e.SCREEN_HEIGHT - 40)
+        self.addCleanup(self.screen.withdraw_work_area)
+        _, strip = self.start_game()
+        self.assertEqual(self.screen.geometry(strip),
+                         (0, e2e.SCREEN_HEIGHT - 40 - e2e.STRIP_HEIGHT, e2e.STRIP_WIDTH,
+                          e2e.STRIP_HEIGHT))
+        self.screen.announce_work_area(e2e.SCREEN_HEIGHT - 100)
+        e2e.wait_until(lambda: self.screen.geometry(strip)[1] ==
+                       e2e.SCREEN_HEIGHT - 100 - e2e.STRIP_HEIGHT, 3,
+                       what="the strip above the grown panel")
+        self.assertEqual(len(self.screen.shape_pixels(strip)), 2780)
+
+    def test_presses_outside_the_shape_reach_the_window_behind(self):
+        _, strip = self.start_game()
+        x0, y0, width, height = self.screen.geometry(strip)
+        behind = self.screen.window_below(strip, (x0, y0, width, height))
+        cases = [  # point in the strip, whether it belongs to the strip
+            ((100, 8), False),   # right of the score panel
+            ((20, 35), False),   # the empty band
+            ((200, 48), False),  # an empty board cell
+            ((8, 24), True),     # the rock button
+            ((28 * 16 + 8, 48), True),  # an enemy hand
+        ]
+        for (x, y), on_strip in cases:
+            with self.subTest(point=(x, y)):
+                e2e.click(x0 + x, y0 + y)
+                e2e.pause(0.2)
+                self.assertEqual(self.screen.presses_on(behind), [] if on_strip else [(x, y)])
+
+    def test_docked_the_same_on_smaller_and_larger_screens(self):
+        for width, height in ((400, 300), (1600, 1200)):
+            with self.subTest(screen=(width, height)):
+                server, display = e2e.start_xvfb(width, height)
+                self.addCleanup(server.wait)
+                self.addCleanup(server.terminate)
+                screen = e2e.Screen(display)
+                self.addCleanup(screen.close)
+                game = e2e.Game(self.home, {"DISPLAY": display})
+                self.games.append(game)
+                strip = screen.wait_for_strip(game)
+                self.assertEqual(screen.geometry(strip),
+                                 (0, height - e2e.STRIP_HEIGHT, e2e.STRIP_WIDTH,
+                                  e2e.STRIP_HEIGHT))
+                self.assertEqual(len(screen.shape_pixels(strip)), 2780)
+
+    def test_titled_form1_undecorated_and_out_of_taskbar_and_pager(self):
+        _, strip = self.start_game()
+        self.assertEqual(self.screen.property(strip, "_NET_WM_NAME"), "Form1")
+        self.assertEqual(self.screen.property(strip, "WM_NAME"), "Form1")
+        # No window manager runs: a state in the property was written by the program
+        # itself, which it may only do before the window is mapped.
+        wanted = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
+        self.assertLessEqual(wanted, set(self.screen.atoms(strip, "_NET_WM_STATE")))
+        hints = self.screen.property(strip, "_MOTIF_WM_HINTS")
+        self.assertIsNotNone(hints, "no Motif hints: the window asks for decorations")
+        decorations_flag = 2
+        self.assertTrue(hints[0] & decorations_flag)
+        self.assertEqual(hints[2], 0, "decorations asked for")
+
+    def test_shows_the_pictures_in_their_own_colours(self):
+        _, strip = self.start_game()
+        x0, y0, _, _ = self.screen.geometry(strip)
+        shape = self.screen.shape_pixels(strip)
+        shown = self.screen.pixels(x0, y0, e2e.STRIP_WIDTH, e2e.STRIP_HEIGHT)
+        for number, left in ((1, 0), (2, 16), (3, 32)):
+            button = self.screen.picture(number)
+            wrong = [(x, y) for (x, y) in shape if left <= x < left + 16 and 16 <= y < 32
+                     and shown[y][x] != button[y - 16][x - left]]
+            self.assertEqual(wrong, [], f"button {number} differs from its picture")
+        # The score panel, away from the label.
+        panel = self.screen.picture(0)
+        wrong = [(x, y) for (x, y) in shape if x < 48 and y < 16 and not (3 <= y <= 14)
+                 and shown[y][x] != panel[y][x]]
+        self.assertEqual(wrong, [], "the score panel differs from its picture")
+        board = self.screen.board(strip)
+        self.assertEqual(board[:26], [0] * 26)
+        self.assertTrue(all(4 <= code <= 6 for code in board[26:]), board)
+
+
+if __name__ == "__main__":
+    e2e.main()
