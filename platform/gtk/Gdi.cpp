@@ -70,6 +70,9 @@ BrushHandle KeepBrush(gdi::BrushStyle style, Color color) {
   return HandleFrom<BrushHandle>(number);
 }
 
+std::size_t LiveRegionCount() { return Regions().size(); }
+std::size_t LiveBrushCount() { return Brushes().size(); }
+
 bool BrushExists(BrushHandle brush) { return FindBrush(brush) != nullptr; }
 
 bool ReleaseBrush(BrushHandle brush) { return Brushes().erase(HandleValue(brush)) != 0; }

@@ -80,6 +80,10 @@ BrushHandle KeepBrush(gdi::BrushStyle style, Color color);
 bool ReleaseBrush(BrushHandle brush);
 bool BrushExists(BrushHandle brush);
 bool BrushColor(BrushHandle brush, Color& color);
+// How many regions and brushes the tables hold: those made and not yet released or
+// handed to a window.
+std::size_t LiveRegionCount();
+std::size_t LiveBrushCount();
 }  // namespace platform::gtk
 
 namespace platform::gtk {
