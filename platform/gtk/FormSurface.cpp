@@ -36,13 +36,33 @@ bool SamePixels(cairo_surface_t* a, cairo_surface_t* b) {
   const unsigned char* pixelsA = cairo_image_surface_get_data(a);
   const unsigned char* pixelsB = cairo_image_surface_get_data(b);
   for (int y = 0; y < height; ++y) {
-    // RGB24 leaves the top byte of each pixel undefined: compare colours only.
+    // RGB24 leaves the top byte of each pixel undefined: compare colours only. A
+    // whole row is folded before it is looked at, which the compiler vectorizes:
+    // this runs after every redraw, and most redraws change nothing.
     const auto* rowA = reinterpret_cast<const std::uint32_t*>(pixelsA + stride * y);
     const auto* rowB = reinterpret_cast<const std::uint32_t*>(pixelsB + stride * y);
-    for (int x = 0; x < width; ++x) {
-      if (((rowA[x] ^ rowB[x]) & 0x00FFFFFFu) != 0) return false;
-    }
+    std::uint32_t differences = 0;
+    for (int x = 0; x < width; ++x) differences |= rowA[x] ^ rowB[x];
+    if ((differences & 0x00FFFFFFu) != 0) return false;
   }
+  return true;
+}
+
+// Copies one image surface onto another of the same size and layout in one go;
+// false, copying nothing, when they differ.
+bool CopyWhole(cairo_surface_t* from, cairo_surface_t* to) {
+  const int height = cairo_image_surface_get_height(from);
+  const int stride = cairo_image_surface_get_stride(from);
+  if (cairo_image_surface_get_format(from) != cairo_image_surface_get_format(to) ||
+      cairo_image_surface_get_width(from) != cairo_image_surface_get_width(to) ||
+      height != cairo_image_surface_get_height(to) || stride != cairo_image_surface_get_stride(to)) {
+    return false;
+  }
+  cairo_surface_flush(from);
+  cairo_surface_flush(to);
+  std::memcpy(cairo_image_surface_get_data(to), cairo_image_surface_get_data(from),
+              static_cast<std::size_t>(stride) * height);
+  cairo_surface_mark_dirty(to);
   return true;
 }
 
@@ -108,18 +128,12 @@ void Form::Cls() {
   Invalidate();
 }
 
+// A copy at a whole pixel without scaling: the picture's pixels as they are,
+// within the device context's clip.
 void Form::PaintPicture(const Picture& picture, double x, double y) {
-  gtk::DcDrawing drawing(hdc());
   const Picture::Native* source = picture.GetNative();
-  if (!drawing || source == nullptr) return;
-  cairo_t* cr = drawing.get();
-  const int left = Screen::TwipsToPixelsX(x);
-  const int top = Screen::TwipsToPixelsY(y);
-  cairo_rectangle(cr, left, top, picture.WidthPixels(), picture.HeightPixels());
-  cairo_clip(cr);
-  cairo_set_source_surface(cr, source->surface, left, top);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
+  if (source == nullptr) return;
+  gtk::CopyImage(hdc(), source->surface, Screen::TwipsToPixelsX(x), Screen::TwipsToPixelsY(y));
   Invalidate();
 }
 
@@ -159,9 +173,12 @@ void FormEvents::ComposeAndCompare(Form& form) {
   }
   cairo_t* cr = cairo_create(native.next);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  gtk::SetSourceColor(cr, form.design_.backColor);
-  cairo_paint(cr);
-  if (form.autoRedraw_ && native.surface != nullptr) {
+  const bool surfaceShown = form.autoRedraw_ && native.surface != nullptr;
+  // The surface has the client size (FitSurface), so it covers the whole frame.
+  if (!surfaceShown) {
+    gtk::SetSourceColor(cr, form.design_.backColor);
+    cairo_paint(cr);
+  } else if (!CopyWhole(native.surface, native.next)) {
     cairo_set_source_surface(cr, native.surface, 0, 0);
     cairo_paint(cr);
   }

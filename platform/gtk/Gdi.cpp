@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gtk/Native.h"
 
@@ -112,6 +113,45 @@ cairo_region_t* FindRegion(RegionHandle region) {
   return found == Regions().end() ? nullptr : found->second;
 }
 
+// Row by row with memcpy: a cairo context with a clip path costs more than the
+// copy of a 16-pixel picture itself, and the strip copies a dozen at every redraw.
+void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
+  const DcState* state = FindDc(dc);
+  if (state == nullptr || state->surface == nullptr || image == nullptr) return;
+  cairo_surface_t* target = state->surface;
+  const auto is32Bits = [](cairo_surface_t* surface) {
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    return format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32;
+  };
+  if (!is32Bits(target) || !is32Bits(image)) return;
+  const cairo_rectangle_int_t placed{left, top, cairo_image_surface_get_width(image),
+                                     cairo_image_surface_get_height(image)};
+  const cairo_rectangle_int_t bounds{0, 0, cairo_image_surface_get_width(target),
+                                     cairo_image_surface_get_height(target)};
+  cairo_region_t* area = cairo_region_create_rectangle(&placed);
+  cairo_region_intersect_rectangle(area, &bounds);
+  if (state->clip != nullptr) cairo_region_intersect(area, state->clip);
+  cairo_surface_flush(target);
+  cairo_surface_flush(image);
+  unsigned char* to = cairo_image_surface_get_data(target);
+  const unsigned char* from = cairo_image_surface_get_data(image);
+  const int toStride = cairo_image_surface_get_stride(target);
+  const int fromStride = cairo_image_surface_get_stride(image);
+  const int count = cairo_region_num_rectangles(area);
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t rect;
+    cairo_region_get_rectangle(area, i, &rect);
+    const std::size_t bytes = static_cast<std::size_t>(rect.width) * 4;
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      std::memcpy(to + static_cast<std::ptrdiff_t>(y) * toStride + rect.x * 4,
+                  from + static_cast<std::ptrdiff_t>(y - top) * fromStride + (rect.x - left) * 4,
+                  bytes);
+    }
+    cairo_surface_mark_dirty_rectangle(target, rect.x, rect.y, rect.width, rect.height);
+  }
+  cairo_region_destroy(area);
+}
+
 void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
   const int count = cairo_region_num_rectangles(region);
   for (int i = 0; i < count; ++i) {
@@ -180,16 +220,19 @@ RegionHandle ExtCreateRegion(const void* regionData, std::uint32_t byteCount) {
   const std::uint32_t count = ReadU32(bytes + 8);
   if (size != kHeaderBytes || type != kRectanglesType) return {};
   if (count > (byteCount - kHeaderBytes) / kRectBytes) return {};
-  cairo_region_t* region = cairo_region_create();
+  // One region made from all rectangles at once: uniting them one by one makes a
+  // new region for each, and every shape of every redraw comes through here.
+  std::vector<cairo_rectangle_int_t> areas;
+  areas.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const unsigned char* rect = bytes + kHeaderBytes + i * kRectBytes;
     const std::int32_t left = ReadI32(rect), top = ReadI32(rect + 4);
     const std::int32_t right = ReadI32(rect + 8), bottom = ReadI32(rect + 12);
     if (right <= left || bottom <= top) continue;
-    const cairo_rectangle_int_t area{left, top, right - left, bottom - top};
-    cairo_region_union_rectangle(region, &area);
+    areas.push_back(cairo_rectangle_int_t{left, top, right - left, bottom - top});
   }
-  return gtk::KeepRegion(region);
+  return gtk::KeepRegion(
+      cairo_region_create_rectangles(areas.data(), static_cast<int>(areas.size())));
 }
 
 int OffsetRgn(RegionHandle region, int dx, int dy) {
@@ -208,6 +251,12 @@ int CombineRgn(RegionHandle destination, RegionHandle source1, RegionHandle sour
   const cairo_region_t* second = FindRegion(source2);
   if (target == nullptr || first == nullptr) return 0;
   if (mode != CombineMode::Copy && second == nullptr) return 0;
+  // A union into one of its own sources, as the canvas gathers its outline, is
+  // made in place.
+  if (mode == CombineMode::Or && first != second && (target == first || target == second)) {
+    cairo_region_union(target, target == first ? second : first);
+    return Complexity(target);
+  }
   cairo_region_t* result = cairo_region_copy(first);
   switch (mode) {
     case CombineMode::And:

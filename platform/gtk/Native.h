@@ -47,6 +47,11 @@ class DcDrawing {
   cairo_t* cr_ = nullptr;
 };
 
+// Copies an image surface of 32 bits a pixel onto dc's surface with its top left
+// corner at (left, top), pixel for pixel, within dc's clip region and the surface.
+// Does nothing when dc names no device context.
+void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top);
+
 // Limits later drawing on cr to region.
 void ClipToRegion(cairo_t* cr, const cairo_region_t* region);
 
