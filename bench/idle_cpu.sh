@@ -14,6 +14,7 @@
 #   the X server's jiffies beside it; the settings go to a temporary folder. The
 #   time on the processor that the kernel counts in nanoseconds
 #   (/proc/PID/schedstat) is printed too: 20 s of a bare timer are a few jiffies.
+#   The two run at the same time, each on its own display.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 
@@ -156,45 +157,47 @@ run_wine() {
 
 # --- Native ----------------------------------------------------------------------------
 
-# Reads the program's jiffies and run time and the X server's jiffies over the
-# measured time and prints "<jiffies> <nanoseconds> <Xvfb jiffies>".
-measure_native() {
-  local pid=$1 j0 n0 x0 j1 n1 x1
-  j0=$(jiffies "$pid"); n0=$(run_nanoseconds "$pid"); x0=$(jiffies "$XVFB_PID")
-  sleep "$seconds"
-  j1=$(jiffies "$pid"); n1=$(run_nanoseconds "$pid"); x1=$(jiffies "$XVFB_PID")
-  echo "$((j1 - j0)) $((n1 - n0)) $((x1 - x0))"
-}
-
+# Both run at the same time, each on a display of its own, so that whatever else
+# the machine does weighs on both alike.
 run_native() {
   export XDG_CONFIG_HOME=$game_dir
 
-  fresh_display
+  start_display
+  local game_xvfb=$XVFB_PID
   "$bin_dir/tovrel" </dev/null >/dev/null 2>&1 &
   local game_pid=$!
   click_start_label
-  sleep "$settle_seconds"
-  local game_cpu game_ns game_x
-  read -r game_cpu game_ns game_x < <(measure_native "$game_pid")
-  kill "$game_pid" 2>/dev/null || true
-  wait "$game_pid" 2>/dev/null || true
 
-  fresh_display
+  start_display
+  local bare_xvfb=$XVFB_PID
   "$bin_dir/tovrel_bench" --bare-timer "$((seconds + settle_seconds + 2))" \
     </dev/null >/dev/null 2>&1 &
   local bare_pid=$!
   sleep "$settle_seconds"
-  local bare_cpu bare_ns bare_x
-  read -r bare_cpu bare_ns bare_x < <(measure_native "$bare_pid")
-  wait "$bare_pid" || true
 
-  echo "idle CPU over $seconds s, jiffies of $clock_ticks per second (utime + stime):"
-  printf '  %-34s %5d jiffies  %9.1f ms run  (Xvfb %d jiffies)\n' \
-    "tovrel, idle play:" "$game_cpu" "$(awk -v n="$game_ns" 'BEGIN { print n / 1e6 }')" "$game_x"
-  printf '  %-34s %5d jiffies  %9.1f ms run  (Xvfb %d jiffies)\n' \
-    "bare 50 ms GLib timer, 18 keys:" "$bare_cpu" "$(awk -v n="$bare_ns" 'BEGIN { print n / 1e6 }')" "$bare_x"
+  local gj0 gn0 gx0 bj0 bn0 bx0 gj1 gn1 gx1 bj1 bn1 bx1
+  gj0=$(jiffies "$game_pid"); gn0=$(run_nanoseconds "$game_pid"); gx0=$(jiffies "$game_xvfb")
+  bj0=$(jiffies "$bare_pid"); bn0=$(run_nanoseconds "$bare_pid"); bx0=$(jiffies "$bare_xvfb")
+  sleep "$seconds"
+  gj1=$(jiffies "$game_pid"); gn1=$(run_nanoseconds "$game_pid"); gx1=$(jiffies "$game_xvfb")
+  bj1=$(jiffies "$bare_pid"); bn1=$(run_nanoseconds "$bare_pid"); bx1=$(jiffies "$bare_xvfb")
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  wait "$bare_pid" || true
+  kill "$game_xvfb" "$bare_xvfb" 2>/dev/null || true
+  XVFB_PID=
+
+  local game_cpu=$((gj1 - gj0)) game_x=$((gx1 - gx0)) bare_cpu=$((bj1 - bj0)) bare_x=$((bx1 - bx0))
+  local game_ms bare_ms
+  game_ms=$(awk -v n="$((gn1 - gn0))" 'BEGIN { printf "%.1f", n / 1e6 }')
+  bare_ms=$(awk -v n="$((bn1 - bn0))" 'BEGIN { printf "%.1f", n / 1e6 }')
+  echo "idle CPU over the same $seconds s, jiffies of $clock_ticks per second (utime + stime):"
+  printf '  %-34s %5d jiffies  %9s ms run  (Xvfb %d jiffies)\n' \
+    "tovrel, idle play:" "$game_cpu" "$game_ms" "$game_x"
+  printf '  %-34s %5d jiffies  %9s ms run  (Xvfb %d jiffies)\n' \
+    "bare 50 ms GLib timer, 18 keys:" "$bare_cpu" "$bare_ms" "$bare_x"
   print_ratio "$game_cpu" "$bare_cpu"
-  awk -v g="$game_ns" -v b="$bare_ns" 'BEGIN {
+  awk -v g="$game_ms" -v b="$bare_ms" 'BEGIN {
     if (b > 0) printf "  ratio of the run times (schedstat): %.2f\n", g / b
   }'
   awk -v g="$((game_cpu + game_x))" -v b="$((bare_cpu + bare_x))" 'BEGIN {

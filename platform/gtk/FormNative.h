@@ -37,6 +37,7 @@ struct FormEvents {
   static gboolean Configure(GtkWidget*, GdkEventConfigure* event, gpointer form);
   static gboolean DeleteEvent(GtkWidget*, GdkEvent*, gpointer form);
   static gboolean Compose(gpointer form);
+  static void ComposePending(Form& form);
   static void ResizeSurface(Form& form);
   static void ComposeAndCompare(Form& form);
   static void WorkAreaChanged(Form& form) { form.Form_WorkAreaChanged(); }

@@ -39,11 +39,23 @@ bool SamePixels(cairo_surface_t* a, cairo_surface_t* b) {
     // RGB24 leaves the top byte of each pixel undefined: compare colours only. A
     // whole row is folded before it is looked at, which the compiler vectorizes:
     // this runs after every redraw, and most redraws change nothing.
-    const auto* rowA = reinterpret_cast<const std::uint32_t*>(pixelsA + stride * y);
-    const auto* rowB = reinterpret_cast<const std::uint32_t*>(pixelsB + stride * y);
-    std::uint32_t differences = 0;
-    for (int x = 0; x < width; ++x) differences |= rowA[x] ^ rowB[x];
-    if ((differences & 0x00FFFFFFu) != 0) return false;
+    const unsigned char* rowA = pixelsA + stride * y;
+    const unsigned char* rowB = pixelsB + stride * y;
+    std::uint64_t differences = 0;
+    int x = 0;
+    for (; x + 2 <= width; x += 2) {  // two pixels at a time
+      std::uint64_t a, b;
+      std::memcpy(&a, rowA + 4 * x, sizeof a);
+      std::memcpy(&b, rowB + 4 * x, sizeof b);
+      differences |= a ^ b;
+    }
+    for (; x < width; ++x) {
+      std::uint32_t a, b;
+      std::memcpy(&a, rowA + 4 * x, sizeof a);
+      std::memcpy(&b, rowB + 4 * x, sizeof b);
+      differences |= a ^ b;
+    }
+    if ((differences & 0x00FFFFFF00FFFFFFull) != 0) return false;
   }
   return true;
 }
@@ -151,6 +163,10 @@ gboolean FormEvents::Compose(gpointer data) {
     ComposeAndCompare(form);
   }
   return G_SOURCE_REMOVE;
+}
+
+void FormEvents::ComposePending(Form& form) {
+  if (form.native_ != nullptr && form.native_->composeSource != 0) ComposeAndCompare(form);
 }
 
 // Composes the surface (or the background colour) and the windowless controls
