@@ -95,6 +95,8 @@ void FitSurface(Form::Native& native, Color background) {
     cairo_surface_destroy(native.surface);
   }
   native.surface = resized;
+  native.stepsComplete = false;
+  native.frameStale = true;
   if (native.surfaceDc == DeviceContext{}) {
     native.surfaceDc = gtk::CreateDc(resized);
   } else {
@@ -131,13 +133,18 @@ DeviceContext Form::hdc() {
 }
 
 void Form::Cls() {
-  gtk::DcDrawing drawing(hdc());
-  if (drawing) {
-    gtk::SetSourceColor(drawing.get(), design_.backColor);
-    cairo_set_operator(drawing.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(drawing.get());
+  const DeviceContext dc = hdc();
+  const gtk::DcState* state = gtk::FindDc(dc);
+  const bool whole = state != nullptr && state->clip == nullptr;
+  {
+    gtk::DcDrawing drawing(dc);
+    if (drawing) {
+      gtk::SetSourceColor(drawing.get(), design_.backColor);
+      cairo_set_operator(drawing.get(), CAIRO_OPERATOR_SOURCE);
+      cairo_paint(drawing.get());
+    }
   }
-  Invalidate();
+  FormEvents::NoteClear(*this, whole);
 }
 
 // A copy at a whole pixel without scaling: the picture's pixels as they are,
@@ -145,15 +152,49 @@ void Form::Cls() {
 void Form::PaintPicture(const Picture& picture, double x, double y) {
   const Picture::Native* source = picture.GetNative();
   if (source == nullptr) return;
-  gtk::CopyImage(hdc(), source->surface, Screen::TwipsToPixelsX(x), Screen::TwipsToPixelsY(y));
-  Invalidate();
+  const DeviceContext dc = hdc();
+  const int left = Screen::TwipsToPixelsX(x);
+  const int top = Screen::TwipsToPixelsY(y);
+  gtk::CopyImage(dc, source->surface, left, top);
+  const gtk::DcState* state = gtk::FindDc(dc);
+  FormEvents::NoteStep(*this, SurfaceStep{0, source->surface, left, top,
+                                          SharedRegion(state != nullptr ? state->clip : nullptr)});
+}
+
+// Anything but the surface's own drawing may have changed the frame.
+void Form::Invalidate() {
+  if (native_ == nullptr) return;
+  native_->frameStale = true;
+  FormEvents::QueueCompose(*this);
 }
 
 // The frame is composed once for every change made before the queued check runs:
 // in a tick, when the region canvas services events at the end of its drawing.
-void Form::Invalidate() {
-  if (native_ == nullptr || native_->composeSource != 0) return;
-  native_->composeSource = g_idle_add_full(G_PRIORITY_DEFAULT, &FormEvents::Compose, this, nullptr);
+void FormEvents::QueueCompose(Form& form) {
+  Form::Native* native = form.native_.get();
+  if (native == nullptr || native->composeSource != 0) return;
+  native->composeSource = g_idle_add_full(G_PRIORITY_DEFAULT, &FormEvents::Compose, &form, nullptr);
+}
+
+void FormEvents::NoteClear(Form& form, bool whole) {
+  Form::Native& native = *form.native_;
+  native.steps.clear();
+  native.stepsComplete = whole;
+  if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, nullptr, 0, 0, {}});
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc);
+  native.accountedWrites = state != nullptr ? state->writes : 0;
+  QueueCompose(form);
+}
+
+// A step counts when it was the one drawing since the last step.
+void FormEvents::NoteStep(Form& form, SurfaceStep step) {
+  Form::Native& native = *form.native_;
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc);
+  const std::uint64_t writes = state != nullptr ? state->writes : 0;
+  if (writes != native.accountedWrites + 1) native.stepsComplete = false;
+  native.accountedWrites = writes;
+  if (native.stepsComplete) native.steps.push_back(std::move(step));
+  QueueCompose(form);
 }
 
 gboolean FormEvents::Compose(gpointer data) {
@@ -169,14 +210,52 @@ void FormEvents::ComposePending(Form& form) {
   if (form.native_ != nullptr && form.native_->composeSource != 0) ComposeAndCompare(form);
 }
 
+namespace {
+
+bool SameClip(const SharedRegion& a, const SharedRegion& b) {
+  if (a.get() == b.get()) return true;
+  return a.get() != nullptr && b.get() != nullptr && cairo_region_equal(a.get(), b.get());
+}
+
+bool SameSteps(const std::vector<SurfaceStep>& a, const std::vector<SurfaceStep>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].fill != b[i].fill || a[i].image != b[i].image || a[i].x != b[i].x ||
+        a[i].y != b[i].y || !SameClip(a[i].clip, b[i].clip)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The frame shown was composed from the same complete steps, at the same size, and
+// nothing else has asked for a new frame since.
+bool RepeatsShownFrame(const Form::Native& native) {
+  return !native.frameStale && native.stepsComplete && native.composedComplete &&
+         native.shown != nullptr && cairo_image_surface_get_width(native.shown) == native.width &&
+         cairo_image_surface_get_height(native.shown) == native.height &&
+         SameSteps(native.steps, native.composedSteps);
+}
+
+}  // namespace
+
 // Composes the surface (or the background colour) and the windowless controls
 // over it, and asks for a repaint only when that frame differs from the one shown.
+// A frame drawn from the same steps as the shown one is not composed at all.
 void FormEvents::ComposeAndCompare(Form& form) {
   Form::Native& native = *form.native_;
   if (native.composeSource != 0) {
     g_source_remove(native.composeSource);
     native.composeSource = 0;
   }
+  const gtk::DcState* surfaceState = gtk::FindDc(native.surfaceDc);
+  if (surfaceState == nullptr || surfaceState->writes != native.accountedWrites) {
+    native.stepsComplete = false;  // someone else drew on the surface
+  }
+  if (RepeatsShownFrame(native)) return;
+  native.composedSteps = native.steps;
+  native.composedComplete = native.stepsComplete;
+  native.frameStale = false;
   if (native.next == nullptr || cairo_image_surface_get_width(native.next) != native.width ||
       cairo_image_surface_get_height(native.next) != native.height) {
     if (native.next != nullptr) cairo_surface_destroy(native.next);

@@ -116,8 +116,9 @@ cairo_region_t* FindRegion(RegionHandle region) {
 // Row by row with memcpy: a cairo context with a clip path costs more than the
 // copy of a 16-pixel picture itself, and the strip copies a dozen at every redraw.
 void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
-  const DcState* state = FindDc(dc);
+  DcState* state = FindDc(dc);
   if (state == nullptr || state->surface == nullptr || image == nullptr) return;
+  ++state->writes;
   cairo_surface_t* target = state->surface;
   const auto is32Bits = [](cairo_surface_t* surface) {
     const cairo_format_t format = cairo_image_surface_get_format(surface);
@@ -168,8 +169,9 @@ void SetSourceColor(cairo_t* cr, Color color) {
 }
 
 DcDrawing::DcDrawing(DeviceContext dc) {
-  const DcState* state = FindDc(dc);
+  DcState* state = FindDc(dc);
   if (state == nullptr || state->surface == nullptr) return;
+  ++state->writes;
   cr_ = cairo_create(state->surface);
   if (state->clip != nullptr) ClipToRegion(cr_, state->clip);
 }

@@ -20,6 +20,9 @@ struct DcState {
   cairo_surface_t* surface = nullptr;
   cairo_region_t* clip = nullptr;
   BrushHandle brush{};
+  // Counts the drawings on the surface through this context (fills, copies, cairo
+  // contexts made on it), so that its owner can tell whether anyone else drew.
+  std::uint64_t writes = 0;
 };
 
 // Device contexts, made and released by the forms that own their surfaces.
