@@ -4,6 +4,8 @@
 // that a canvas keeps as text takes the signed round trip.
 #include "platform/Gdi.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -129,28 +131,36 @@ void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
                                      cairo_image_surface_get_height(image)};
   const cairo_rectangle_int_t bounds{0, 0, cairo_image_surface_get_width(target),
                                      cairo_image_surface_get_height(target)};
-  cairo_region_t* area = cairo_region_create_rectangle(&placed);
-  cairo_region_intersect_rectangle(area, &bounds);
-  if (state->clip != nullptr) cairo_region_intersect(area, state->clip);
   cairo_surface_flush(target);
   cairo_surface_flush(image);
   unsigned char* to = cairo_image_surface_get_data(target);
   const unsigned char* from = cairo_image_surface_get_data(image);
   const int toStride = cairo_image_surface_get_stride(target);
   const int fromStride = cairo_image_surface_get_stride(image);
-  const int count = cairo_region_num_rectangles(area);
+  // The rectangles of a region do not overlap, so each pixel is copied once.
+  const auto copyWithin = [&](const cairo_rectangle_int_t& limit) {
+    const int x0 = std::max({placed.x, bounds.x, limit.x});
+    const int y0 = std::max({placed.y, bounds.y, limit.y});
+    const int x1 = std::min({placed.x + placed.width, bounds.x + bounds.width, limit.x + limit.width});
+    const int y1 = std::min({placed.y + placed.height, bounds.y + bounds.height, limit.y + limit.height});
+    if (x0 >= x1 || y0 >= y1) return;
+    const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
+    for (int y = y0; y < y1; ++y) {
+      std::memcpy(to + static_cast<std::ptrdiff_t>(y) * toStride + x0 * 4,
+                  from + static_cast<std::ptrdiff_t>(y - top) * fromStride + (x0 - left) * 4, bytes);
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  };
+  if (state->clip == nullptr) {
+    copyWithin(bounds);
+    return;
+  }
+  const int count = cairo_region_num_rectangles(state->clip);
   for (int i = 0; i < count; ++i) {
     cairo_rectangle_int_t rect;
-    cairo_region_get_rectangle(area, i, &rect);
-    const std::size_t bytes = static_cast<std::size_t>(rect.width) * 4;
-    for (int y = rect.y; y < rect.y + rect.height; ++y) {
-      std::memcpy(to + static_cast<std::ptrdiff_t>(y) * toStride + rect.x * 4,
-                  from + static_cast<std::ptrdiff_t>(y - top) * fromStride + (rect.x - left) * 4,
-                  bytes);
-    }
-    cairo_surface_mark_dirty_rectangle(target, rect.x, rect.y, rect.width, rect.height);
+    cairo_region_get_rectangle(state->clip, i, &rect);
+    copyWithin(rect);
   }
-  cairo_region_destroy(area);
 }
 
 void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
@@ -224,17 +234,23 @@ RegionHandle ExtCreateRegion(const void* regionData, std::uint32_t byteCount) {
   if (count > (byteCount - kHeaderBytes) / kRectBytes) return {};
   // One region made from all rectangles at once: uniting them one by one makes a
   // new region for each, and every shape of every redraw comes through here.
-  std::vector<cairo_rectangle_int_t> areas;
-  areas.reserve(count);
+  // The catalogue's shapes fit on the stack; longer data takes the heap.
+  std::array<cairo_rectangle_int_t, 64> onStack{};
+  std::vector<cairo_rectangle_int_t> onHeap;
+  cairo_rectangle_int_t* areas = onStack.data();
+  if (count > onStack.size()) {
+    onHeap.resize(count);
+    areas = onHeap.data();
+  }
+  int used = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const unsigned char* rect = bytes + kHeaderBytes + i * kRectBytes;
     const std::int32_t left = ReadI32(rect), top = ReadI32(rect + 4);
     const std::int32_t right = ReadI32(rect + 8), bottom = ReadI32(rect + 12);
     if (right <= left || bottom <= top) continue;
-    areas.push_back(cairo_rectangle_int_t{left, top, right - left, bottom - top});
+    areas[used++] = cairo_rectangle_int_t{left, top, right - left, bottom - top};
   }
-  return gtk::KeepRegion(
-      cairo_region_create_rectangles(areas.data(), static_cast<int>(areas.size())));
+  return gtk::KeepRegion(cairo_region_create_rectangles(areas, used));
 }
 
 int OffsetRgn(RegionHandle region, int dx, int dy) {
