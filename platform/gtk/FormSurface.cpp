@@ -136,14 +136,7 @@ void Form::Cls() {
   const DeviceContext dc = hdc();
   const gtk::DcState* state = gtk::FindDc(dc);
   const bool whole = state != nullptr && state->clip == nullptr;
-  {
-    gtk::DcDrawing drawing(dc);
-    if (drawing) {
-      gtk::SetSourceColor(drawing.get(), design_.backColor);
-      cairo_set_operator(drawing.get(), CAIRO_OPERATOR_SOURCE);
-      cairo_paint(drawing.get());
-    }
-  }
+  gtk::FillImage(dc, design_.backColor);
   FormEvents::NoteClear(*this, whole);
 }
 

@@ -163,6 +163,44 @@ void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
   }
 }
 
+// Without a cairo context for the same reason as CopyImage: every redraw of the
+// strip starts by clearing its surface.
+void FillImage(DeviceContext dc, Color color) {
+  DcState* state = FindDc(dc);
+  if (state == nullptr || state->surface == nullptr) return;
+  cairo_surface_t* target = state->surface;
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return;
+  ++state->writes;
+  const std::uint32_t pixel = 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) |
+                              ((color >> 16) & 0xFFu);
+  const cairo_rectangle_int_t bounds{0, 0, cairo_image_surface_get_width(target),
+                                     cairo_image_surface_get_height(target)};
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const auto fillWithin = [&](const cairo_rectangle_int_t& limit) {
+    const int x0 = std::max(bounds.x, limit.x), y0 = std::max(bounds.y, limit.y);
+    const int x1 = std::min(bounds.x + bounds.width, limit.x + limit.width);
+    const int y1 = std::min(bounds.y + bounds.height, limit.y + limit.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int y = y0; y < y1; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+      std::fill(row + x0, row + x1, pixel);
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  };
+  if (state->clip == nullptr) {
+    fillWithin(bounds);
+    return;
+  }
+  for (int i = 0; i < cairo_region_num_rectangles(state->clip); ++i) {
+    cairo_rectangle_int_t rect;
+    cairo_region_get_rectangle(state->clip, i, &rect);
+    fillWithin(rect);
+  }
+}
+
 void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
   const int count = cairo_region_num_rectangles(region);
   for (int i = 0; i < count; ++i) {

@@ -55,6 +55,10 @@ class DcDrawing {
 // Does nothing when dc names no device context.
 void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top);
 
+// Fills dc's surface (32 bits a pixel) with a colour 0x00BBGGRR within its clip
+// region. Does nothing when dc names no device context.
+void FillImage(DeviceContext dc, Color color);
+
 // Limits later drawing on cr to region.
 void ClipToRegion(cairo_t* cr, const cairo_region_t* region);
 
