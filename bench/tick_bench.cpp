@@ -598,6 +598,7 @@ void RunRhythm(long seconds) {
   game.PlayMode = L"";
   long ticks = 0;
   std::int32_t lastSpeedCounter = game.SpeedCounter;
+  const double cpuAtStart = ProcessCpuSeconds();
   const auto start = Clock::now();
   RunEvents(std::chrono::seconds(seconds), 5, [&] {
     if (game.SpeedCounter != lastSpeedCounter) {
@@ -608,9 +609,14 @@ void RunRhythm(long seconds) {
   });
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const double expected = elapsed * 20;
+  const double cpu = ProcessCpuSeconds() - cpuAtStart;
   std::printf("rhythm: %ld ticks in %.1f s (%.0f at exactly 50 ms): %.1f %% of it, "
               "mean period %.1f ms\n",
               ticks, elapsed, expected, 100.0 * ticks / expected, 1000.0 * elapsed / ticks);
+  // Ticks at the game's pace each start after 50 ms of sleep; the unchanged ticks
+  // above run back to back.
+  std::printf("rhythm: this process's CPU %.3f s, %.0f µs a tick at the game's pace\n", cpu,
+              ticks > 0 ? 1e6 * cpu / ticks : 0.0);
 }
 
 // --- The bare timer ----------------------------------------------------------------
