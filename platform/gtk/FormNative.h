@@ -36,8 +36,8 @@ class SharedRegion {
 // image), or a copy of an image at (x, y) through a clip (none: unclipped).
 struct SurfaceStep {
   Color fill = 0;
-  const cairo_surface_t* image = nullptr;
-  int x = 0, y = 0;
+  const cairo_surface_t* image = nullptr;  // compared, never drawn from
+  int x = 0, y = 0, width = 0, height = 0;
   SharedRegion clip;
 };
 
@@ -83,6 +83,7 @@ struct FormEvents {
   static gboolean Compose(gpointer form);
   static void ComposePending(Form& form);
   static void QueueCompose(Form& form);
+  static bool ClearSteps(Form& form);
   static void NoteClear(Form& form, bool whole);
   static void NoteStep(Form& form, SurfaceStep step);
   static void ResizeSurface(Form& form);

@@ -136,7 +136,7 @@ void Form::Cls() {
   const DeviceContext dc = hdc();
   const gtk::DcState* state = gtk::FindDc(dc);
   const bool whole = state != nullptr && state->clip == nullptr;
-  gtk::FillImage(dc, design_.backColor);
+  if (!whole || !FormEvents::ClearSteps(*this)) gtk::FillImage(dc, design_.backColor);
   FormEvents::NoteClear(*this, whole);
 }
 
@@ -150,7 +150,8 @@ void Form::PaintPicture(const Picture& picture, double x, double y) {
   const int top = Screen::TwipsToPixelsY(y);
   gtk::CopyImage(dc, source->surface, left, top);
   const gtk::DcState* state = gtk::FindDc(dc);
-  FormEvents::NoteStep(*this, SurfaceStep{0, source->surface, left, top,
+  FormEvents::NoteStep(*this, SurfaceStep{0, source->surface, left, top, picture.WidthPixels(),
+                                          picture.HeightPixels(),
                                           SharedRegion(state != nullptr ? state->clip : nullptr)});
 }
 
@@ -169,11 +170,30 @@ void FormEvents::QueueCompose(Form& form) {
   native->composeSource = g_idle_add_full(G_PRIORITY_DEFAULT, &FormEvents::Compose, &form, nullptr);
 }
 
+// A surface that holds nothing but a clear to the same colour and the steps since
+// is cleared by filling only where those steps drew: the pixels come out as a
+// full clear leaves them, and a redraw of the strip touches a tenth of them.
+bool FormEvents::ClearSteps(Form& form) {
+  Form::Native& native = *form.native_;
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc);
+  if (state == nullptr || !native.stepsComplete || state->writes != native.accountedWrites ||
+      native.steps.empty() || native.steps.front().fill != form.design_.backColor) {
+    return false;
+  }
+  for (std::size_t i = 1; i < native.steps.size(); ++i) {
+    const SurfaceStep& step = native.steps[i];
+    gtk::FillImageWithin(native.surfaceDc, form.design_.backColor,
+                         cairo_rectangle_int_t{step.x, step.y, step.width, step.height},
+                         step.clip.get());
+  }
+  return true;
+}
+
 void FormEvents::NoteClear(Form& form, bool whole) {
   Form::Native& native = *form.native_;
   native.steps.clear();
   native.stepsComplete = whole;
-  if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, nullptr, 0, 0, {}});
+  if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, nullptr, 0, 0, 0, 0, {}});
   const gtk::DcState* state = gtk::FindDc(native.surfaceDc);
   native.accountedWrites = state != nullptr ? state->writes : 0;
   QueueCompose(form);

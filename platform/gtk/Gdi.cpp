@@ -163,15 +163,39 @@ void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
   }
 }
 
-// Without a cairo context for the same reason as CopyImage: every redraw of the
-// strip starts by clearing its surface.
+namespace {
+
+// Fills the surface's pixels within limit and within clip (none: no further limit).
+void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit,
+                 const cairo_region_t* clip);
+
+}  // namespace
+
 void FillImage(DeviceContext dc, Color color) {
   DcState* state = FindDc(dc);
   if (state == nullptr || state->surface == nullptr) return;
-  cairo_surface_t* target = state->surface;
+  const cairo_rectangle_int_t everything{0, 0, cairo_image_surface_get_width(state->surface),
+                                         cairo_image_surface_get_height(state->surface)};
+  FillSurface(*state, color, everything, state->clip);
+}
+
+void FillImageWithin(DeviceContext dc, Color color, const cairo_rectangle_int_t& area,
+                     const cairo_region_t* clip) {
+  DcState* state = FindDc(dc);
+  if (state == nullptr || state->surface == nullptr) return;
+  FillSurface(*state, color, area, clip);
+}
+
+namespace {
+
+// Without a cairo context for the same reason as CopyImage: every redraw of the
+// strip starts by clearing its surface.
+void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit,
+                 const cairo_region_t* clip) {
+  cairo_surface_t* target = state.surface;
   const cairo_format_t format = cairo_image_surface_get_format(target);
   if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return;
-  ++state->writes;
+  ++state.writes;
   const std::uint32_t pixel = 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) |
                               ((color >> 16) & 0xFFu);
   const cairo_rectangle_int_t bounds{0, 0, cairo_image_surface_get_width(target),
@@ -179,10 +203,12 @@ void FillImage(DeviceContext dc, Color color) {
   cairo_surface_flush(target);
   unsigned char* data = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
-  const auto fillWithin = [&](const cairo_rectangle_int_t& limit) {
-    const int x0 = std::max(bounds.x, limit.x), y0 = std::max(bounds.y, limit.y);
-    const int x1 = std::min(bounds.x + bounds.width, limit.x + limit.width);
-    const int y1 = std::min(bounds.y + bounds.height, limit.y + limit.height);
+  const auto fillWithin = [&](const cairo_rectangle_int_t& part) {
+    const int x0 = std::max({bounds.x, limit.x, part.x});
+    const int y0 = std::max({bounds.y, limit.y, part.y});
+    const int x1 = std::min({bounds.x + bounds.width, limit.x + limit.width, part.x + part.width});
+    const int y1 =
+        std::min({bounds.y + bounds.height, limit.y + limit.height, part.y + part.height});
     if (x0 >= x1 || y0 >= y1) return;
     for (int y = y0; y < y1; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -190,16 +216,18 @@ void FillImage(DeviceContext dc, Color color) {
     }
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   };
-  if (state->clip == nullptr) {
+  if (clip == nullptr) {
     fillWithin(bounds);
     return;
   }
-  for (int i = 0; i < cairo_region_num_rectangles(state->clip); ++i) {
+  for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
     cairo_rectangle_int_t rect;
-    cairo_region_get_rectangle(state->clip, i, &rect);
+    cairo_region_get_rectangle(clip, i, &rect);
     fillWithin(rect);
   }
 }
+
+}  // namespace
 
 void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
   const int count = cairo_region_num_rectangles(region);
