@@ -37,7 +37,8 @@ fi
 # the settings file lives beside the executable, so a copy of the executable runs
 # there; on Linux the folder is the configuration folder.
 game_dir=$(mktemp -d)
-trap 'stop_wine; stop_display; rm -rf "$game_dir"' EXIT
+started_pids=()  # the native programs and displays, ended with the script
+trap 'stop_wine; stop_display; kill "${started_pids[@]}" 2>/dev/null; rm -rf "$game_dir"' EXIT
 
 # utime + stime of a process, in jiffies (fields 14 and 15 of /proc/PID/stat).
 jiffies() {
@@ -166,6 +167,7 @@ run_native() {
   local game_xvfb=$XVFB_PID
   "$bin_dir/tovrel" </dev/null >/dev/null 2>&1 &
   local game_pid=$!
+  started_pids+=("$game_xvfb" "$game_pid")
   click_start_label
 
   start_display
@@ -173,6 +175,7 @@ run_native() {
   "$bin_dir/tovrel_bench" --bare-timer "$((seconds + settle_seconds + 2))" \
     </dev/null >/dev/null 2>&1 &
   local bare_pid=$!
+  started_pids+=("$bare_xvfb" "$bare_pid")
   sleep "$settle_seconds"
 
   local gj0 gn0 gx0 bj0 bn0 bx0 gj1 gn1 gx1 bj1 bn1 bx1
@@ -186,6 +189,7 @@ run_native() {
   wait "$bare_pid" || true
   kill "$game_xvfb" "$bare_xvfb" 2>/dev/null || true
   XVFB_PID=
+  started_pids=()
 
   local game_cpu=$((gj1 - gj0)) game_x=$((gx1 - gx0)) bare_cpu=$((bj1 - bj0)) bare_x=$((bx1 - bx0))
   local game_ms bare_ms
