@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# The CPU that idle play costs, measured from outside: the real Tovrel.exe, started
-# with a click on "Click!" and left without input, next to tovrel_bench.exe
-# --bare-timer, a window whose 50 ms timer only asks for the foreground window and
-# polls 18 keys. Each runs on a fresh virtual display with a fresh wineserver; for
-# SECONDS (20 unless told) the utime + stime jiffies of its process and of
-# wineserver are read from /proc. Prints the figures and the ratio; never fails on
-# them.
-#   bench/idle_cpu.sh BIN_DIR [SECONDS]     (BIN_DIR holds Tovrel.exe and tovrel_bench.exe)
-# TOVREL_BUILD_DIR names the build folder whose Wine prefix is used (build/ unless told).
+# The CPU that idle play costs, measured from outside: the real game, started with
+# a click on "Click!" and left without input, next to tovrel_bench --bare-timer, a
+# window whose plain 50 ms timer only asks whether it has the focus and polls 18
+# keys. Each runs on a fresh virtual display; for SECONDS (20 unless told) the
+# utime + stime jiffies of its processes are read from /proc. Prints the figures
+# and the ratio; never fails on them.
+#   bench/idle_cpu.sh BIN_DIR [SECONDS]
+# BIN_DIR decides the build that is measured:
+# - Tovrel.exe and tovrel_bench.exe (the Windows build): under Wine, each with a
+#   fresh wineserver, whose jiffies count with the program's. TOVREL_BUILD_DIR
+#   names the build folder whose Wine prefix is used (build/ unless told).
+# - tovrel and tovrel_bench (the native Linux build): the program's process alone,
+#   the X server's jiffies beside it; the settings go to a temporary folder. The
+#   time on the processor that the kernel counts in nanoseconds
+#   (/proc/PID/schedstat) is printed too: 20 s of a bare timer are a few jiffies.
+#   The two run at the same time, each on its own display.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 
@@ -17,11 +24,31 @@ build_dir=${TOVREL_BUILD_DIR:-$TOVREL_ROOT/build}
 settle_seconds=2  # start-up, before the measured time begins
 clock_ticks=$(getconf CLK_TCK)
 
-trap 'stop_wine; stop_display' EXIT
+if [ -f "$bin_dir/Tovrel.exe" ]; then
+  mode=wine
+elif [ -x "$bin_dir/tovrel" ]; then
+  mode=native
+else
+  echo "$bin_dir holds neither Tovrel.exe nor tovrel" >&2
+  exit 2
+fi
+
+# Settings of a player who has never played, in a folder of their own: on Windows
+# the settings file lives beside the executable, so a copy of the executable runs
+# there; on Linux the folder is the configuration folder.
+game_dir=$(mktemp -d)
+started_pids=()  # the native programs and displays, ended with the script
+trap 'stop_wine; stop_display; kill "${started_pids[@]}" 2>/dev/null; rm -rf "$game_dir"' EXIT
 
 # utime + stime of a process, in jiffies (fields 14 and 15 of /proc/PID/stat).
 jiffies() {
   awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
+}
+
+# The time a process has run on a processor, in nanoseconds, as the scheduler
+# counts it (the first field of /proc/PID/schedstat).
+run_nanoseconds() {
+  awk '{ print $1 }' "/proc/$1/schedstat"
 }
 
 # The newest process called NAME that runs in this Wine prefix; other builds may
@@ -63,17 +90,31 @@ wait_for_strip() {
   return 1
 }
 
+# "Click!" starts the game.
+click_start_label() {
+  local strip
+  strip=$(wait_for_strip)
+  eval "$(xdotool getwindowgeometry --shell "$strip")"
+  xdotool mousemove "$((X + 10))" "$((Y + 8))" click 1
+}
+
+fresh_display() {
+  stop_display
+  start_display
+}
+
+# --- Under Wine ----------------------------------------------------------------------
+
 # A fresh display and wineserver for one measurement.
 fresh_wine() {
   stop_wine
-  stop_display
-  start_display
+  fresh_display
   use_wine_prefix "$build_dir"
 }
 
 # Reads the jiffies of the program (by name) and of wineserver over the measured
 # time and prints "<program> <wineserver> <Xvfb>".
-measure() {
+measure_wine() {
   local program server
   program=$(pid_in_prefix "$1") || { echo "$1 is not running" >&2; return 1; }
   server=$(wineserver_pid) || { echo "no wineserver" >&2; return 1; }
@@ -84,40 +125,98 @@ measure() {
   echo "$((p1 - p0)) $((s1 - s0)) $((x1 - x0))"
 }
 
-# Settings of a player who has never played: the settings file lives beside the
-# executable, so a copy of the executable runs in a folder of its own.
-game_dir=$(mktemp -d)
-trap 'stop_wine; stop_display; rm -rf "$game_dir"' EXIT
-cp "$bin_dir/Tovrel.exe" "$game_dir/"
+run_wine() {
+  cp "$bin_dir/Tovrel.exe" "$game_dir/"
 
-fresh_wine
-"$WINE64" "$game_dir/Tovrel.exe" </dev/null >/dev/null 2>&1 &
-game_pid=$!
-strip=$(wait_for_strip)
-eval "$(xdotool getwindowgeometry --shell "$strip")"
-xdotool mousemove "$((X + 10))" "$((Y + 8))" click 1  # "Click!" starts the game
-sleep "$settle_seconds"
-read -r game_cpu game_server game_x < <(measure Tovrel.exe)
-kill "$game_pid" 2>/dev/null || true
+  fresh_wine
+  "$WINE64" "$game_dir/Tovrel.exe" </dev/null >/dev/null 2>&1 &
+  local game_pid=$!
+  click_start_label
+  sleep "$settle_seconds"
+  local game_cpu game_server game_x
+  read -r game_cpu game_server game_x < <(measure_wine Tovrel.exe)
+  kill "$game_pid" 2>/dev/null || true
 
-fresh_wine
-"$WINE64" "$bin_dir/tovrel_bench.exe" --bare-timer "$((seconds + settle_seconds + 2))" \
-  </dev/null >/dev/null 2>&1 &
-bare_pid=$!
-sleep "$settle_seconds"
-read -r bare_cpu bare_server bare_x < <(measure tovrel_bench.exe)
-wait "$bare_pid" || true
+  fresh_wine
+  "$WINE64" "$bin_dir/tovrel_bench.exe" --bare-timer "$((seconds + settle_seconds + 2))" \
+    </dev/null >/dev/null 2>&1 &
+  local bare_pid=$!
+  sleep "$settle_seconds"
+  local bare_cpu bare_server bare_x
+  read -r bare_cpu bare_server bare_x < <(measure_wine tovrel_bench.exe)
+  wait "$bare_pid" || true
 
-game_total=$((game_cpu + game_server))
-bare_total=$((bare_cpu + bare_server))
-echo "idle CPU over $seconds s, jiffies of $clock_ticks per second (utime + stime):"
-printf '  %-34s game %5d  wineserver %5d  together %5d  (Xvfb %d)\n' \
-  "Tovrel.exe, idle play:" "$game_cpu" "$game_server" "$game_total" "$game_x"
-printf '  %-34s game %5d  wineserver %5d  together %5d  (Xvfb %d)\n' \
-  "bare 50 ms timer, 18 keys a tick:" "$bare_cpu" "$bare_server" "$bare_total" "$bare_x"
-awk -v g="$game_total" -v b="$bare_total" -v s="$seconds" -v hz="$clock_ticks" 'BEGIN {
-  printf "  idle play: %.1f %% of one processor, the bare timer %.1f %%\n",
-         100 * g / (s * hz), 100 * b / (s * hz)
-  if (b > 0) printf "  ratio idle play / bare timer: %.2f (goal: at most 2)\n", g / b
-  else print "  ratio idle play / bare timer: the bare timer used no measurable CPU"
-}'
+  local game_total=$((game_cpu + game_server))
+  local bare_total=$((bare_cpu + bare_server))
+  echo "idle CPU over $seconds s, jiffies of $clock_ticks per second (utime + stime):"
+  printf '  %-34s game %5d  wineserver %5d  together %5d  (Xvfb %d)\n' \
+    "Tovrel.exe, idle play:" "$game_cpu" "$game_server" "$game_total" "$game_x"
+  printf '  %-34s game %5d  wineserver %5d  together %5d  (Xvfb %d)\n' \
+    "bare 50 ms timer, 18 keys a tick:" "$bare_cpu" "$bare_server" "$bare_total" "$bare_x"
+  print_ratio "$game_total" "$bare_total"
+}
+
+# --- Native ----------------------------------------------------------------------------
+
+# Both run at the same time, each on a display of its own, so that whatever else
+# the machine does weighs on both alike.
+run_native() {
+  export XDG_CONFIG_HOME=$game_dir
+
+  start_display
+  local game_xvfb=$XVFB_PID
+  "$bin_dir/tovrel" </dev/null >/dev/null 2>&1 &
+  local game_pid=$!
+  started_pids+=("$game_xvfb" "$game_pid")
+  click_start_label
+
+  start_display
+  local bare_xvfb=$XVFB_PID
+  "$bin_dir/tovrel_bench" --bare-timer "$((seconds + settle_seconds + 2))" \
+    </dev/null >/dev/null 2>&1 &
+  local bare_pid=$!
+  started_pids+=("$bare_xvfb" "$bare_pid")
+  sleep "$settle_seconds"
+
+  local gj0 gn0 gx0 bj0 bn0 bx0 gj1 gn1 gx1 bj1 bn1 bx1
+  gj0=$(jiffies "$game_pid"); gn0=$(run_nanoseconds "$game_pid"); gx0=$(jiffies "$game_xvfb")
+  bj0=$(jiffies "$bare_pid"); bn0=$(run_nanoseconds "$bare_pid"); bx0=$(jiffies "$bare_xvfb")
+  sleep "$seconds"
+  gj1=$(jiffies "$game_pid"); gn1=$(run_nanoseconds "$game_pid"); gx1=$(jiffies "$game_xvfb")
+  bj1=$(jiffies "$bare_pid"); bn1=$(run_nanoseconds "$bare_pid"); bx1=$(jiffies "$bare_xvfb")
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  wait "$bare_pid" || true
+  kill "$game_xvfb" "$bare_xvfb" 2>/dev/null || true
+  XVFB_PID=
+  started_pids=()
+
+  local game_cpu=$((gj1 - gj0)) game_x=$((gx1 - gx0)) bare_cpu=$((bj1 - bj0)) bare_x=$((bx1 - bx0))
+  local game_ms bare_ms
+  game_ms=$(awk -v n="$((gn1 - gn0))" 'BEGIN { printf "%.1f", n / 1e6 }')
+  bare_ms=$(awk -v n="$((bn1 - bn0))" 'BEGIN { printf "%.1f", n / 1e6 }')
+  echo "idle CPU over the same $seconds s, jiffies of $clock_ticks per second (utime + stime):"
+  printf '  %-34s %5d jiffies  %9s ms run  (Xvfb %d jiffies)\n' \
+    "tovrel, idle play:" "$game_cpu" "$game_ms" "$game_x"
+  printf '  %-34s %5d jiffies  %9s ms run  (Xvfb %d jiffies)\n' \
+    "bare 50 ms GLib timer, 18 keys:" "$bare_cpu" "$bare_ms" "$bare_x"
+  print_ratio "$game_cpu" "$bare_cpu"
+  awk -v g="$game_ms" -v b="$bare_ms" 'BEGIN {
+    if (b > 0) printf "  ratio of the run times (schedstat): %.2f\n", g / b
+  }'
+  awk -v g="$((game_cpu + game_x))" -v b="$((bare_cpu + bare_x))" 'BEGIN {
+    if (b > 0) printf "  ratio with the X server'"'"'s jiffies: %.2f\n", g / b
+  }'
+}
+
+# Prints the share of one processor and the ratio of two jiffy counts.
+print_ratio() {
+  awk -v g="$1" -v b="$2" -v s="$seconds" -v hz="$clock_ticks" 'BEGIN {
+    printf "  idle play: %.1f %% of one processor, the bare timer %.1f %%\n",
+           100 * g / (s * hz), 100 * b / (s * hz)
+    if (b > 0) printf "  ratio idle play / bare timer: %.2f (goal: at most 2)\n", g / b
+    else print "  ratio idle play / bare timer: the bare timer used no measurable CPU"
+  }'
+}
+
+if [ "$mode" = wine ]; then run_wine; else run_native; fi

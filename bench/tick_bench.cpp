@@ -12,10 +12,11 @@
 // ticks. Ticks are split into changed ones (the shapes drawn or the score differ
 // from the previous tick's) and unchanged ones. After every tick the floor is timed
 // on a window of its own of the strip's size: for exactly the shapes that the tick
-// drew, one region per shape made from the catalogue (ExtCreateRegion, OffsetRgn),
-// used as the clip of its picture's copy (SelectClipRgn + BitBlt) and united into
-// the outline (CombineRgn), then one SetWindowRgn and the repaint it asks for. The
-// floor of a full board (35 shapes) is timed as well.
+// drew, one region per shape made from the catalogue, used as the clip of its
+// picture's copy and united into the outline, then the outline made the window's
+// shape and the repaint that asks for, each with the system's own calls
+// (bench/BenchWin32.cpp: GDI and SetWindowRgn; bench/BenchGtk.cpp: cairo and the X
+// shape). The floor of a full board (35 shapes) is timed as well.
 //
 // --profile N then times the real drawing calls on the game window: DrawBoard of an
 // unchanged board, and changed redraws (the shown board and the full board in
@@ -24,14 +25,16 @@
 //
 // --rhythm S plays a shown, idle game on its real 50 ms timer for S seconds and
 // counts its ticks. --bare-timer S shows a bare window of the strip's size whose
-// 50 ms timer asks each tick for the foreground window and polls 18 keys, for S
-// seconds: the least that any program polling the keyboard like the game costs,
+// 50 ms timer (SetTimer on Windows, g_timeout_add on Linux) asks each tick whether
+// the window has the focus and polls 18 keys through the platform's key query, for
+// S seconds: the least that any program polling the keyboard like the game costs,
 // which bench/idle_cpu.sh measures from outside next to the idle game.
 //
 // The figures are printed; nothing here passes or fails on them.
 //
-// Build and run: see README.md ("Speed, rhythm and long play"). With
-// TOVREL_BUILD_TESTS, ctest runs it once as tovrel_bench_smoke (--ticks 200).
+// It builds for both systems from this file and one of bench/BenchWin32.cpp and
+// bench/BenchGtk.cpp. Build and run: see README.md ("Speed, rhythm and long play").
+// With TOVREL_BUILD_TESTS, ctest runs it once as tovrel_bench_smoke (--ticks 200).
 //
 // Under Wine every window call that asks wineserver or the X server something waits
 // for another process; in a virtual machine each such wait also pays the wake-up of
@@ -39,8 +42,6 @@
 // weigh the calls as a single machine would, start a fresh wineserver and keep it
 // and the program on one processor:
 //   /usr/lib/wine/wineserver -k; taskset -c 0 /usr/lib/wine/wine64 .../tovrel_bench.exe
-#include "platform/win32/Native.h"
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -57,34 +58,69 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchPlatform.h"
 #include "game/Form1.h"
 #include "game/Module1.h"
 #include "platform/App.h"
-#include "platform/Picture.h"
 #include "platform/Script.h"
-#include "platform/Text.h"
 #include "platform/Gdi.h"
+#include "platform/Text.h"
 #include "platform/User.h"
-#include "platform/win32/PictureNative.h"
-#include "rgn/frm_RGN_Picture.h"
-#include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
-#include "tests/TestSupport.h"
 
 using Module1::EnemyRow;
 using Module1::PlayerRow;
 using Module1::ViewRow;
-using testing_support::ProgramEnded;
-using testing_support::ScriptedPlatform;
 namespace vk = platform::user::VirtualKey;
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
+namespace bench {
 
 double MicrosecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::micro>(to - from).count();
 }
+
+}  // namespace bench
+
+using namespace bench;
+
+namespace {
+
+// Thrown by the scripted end of the program, so that the bench sees where a lost
+// game ended the program and nothing after that point runs.
+struct ProgramEnded {};
+
+// The platform's scripted seams for the lifetime of the object: message boxes are
+// answered at once, the end of the program throws ProgramEnded, key states come
+// from `keys` and the foreground window from `foreground`. The random source is
+// seeded apart (SeedRandomSource).
+class ScriptedPlatform {
+ public:
+  ScriptedPlatform() {
+    namespace script = platform::script;
+    script::SetMessageBoxes([](const std::wstring&) {});
+    script::SetEnd([] { throw ProgramEnded{}; });
+    script::SetKeyStates([this](int key) -> std::int16_t {
+      const auto found = keys.find(key);
+      return found == keys.end() ? 0 : found->second;
+    });
+    script::SetForegroundWindow([this] { return foreground; });
+  }
+  ~ScriptedPlatform() {
+    namespace script = platform::script;
+    script::SetMessageBoxes({});
+    script::SetEnd({});
+    script::SetKeyStates({});
+    script::SetForegroundWindow({});
+  }
+  ScriptedPlatform(const ScriptedPlatform&) = delete;
+  ScriptedPlatform& operator=(const ScriptedPlatform&) = delete;
+
+  std::map<int, std::int16_t> keys;  // virtual key → state; absent keys are 0
+  platform::WindowHandle foreground{};
+
+  // Held down now, for `keys`.
+  static constexpr std::int16_t kDown = static_cast<std::int16_t>(0x8000);
+};
 
 struct Options {
   long ticks = 10000;
@@ -204,16 +240,8 @@ class Player {
 
 // --- What a drawing shows ------------------------------------------------------------
 
-struct Placed {
-  int shape;
-  int x, y;  // pixels
-  bool operator==(const Placed&) const = default;
-};
-
 constexpr int kCellPixels = 16;
 constexpr int kRowTop = 40;
-constexpr int kStripWidth = 496;
-constexpr int kStripHeight = 56;
 
 void AddWidgets(std::vector<Placed>& shapes) {
   shapes.push_back({0, 0, 0});    // score panel
@@ -254,150 +282,11 @@ struct Sight {
 
 Sight SightOf(const Form1& game) { return Sight{ShownBoard(), game.Score}; }
 
-// --- A bare window ------------------------------------------------------------------
-
-// A shown, borderless, topmost window of the strip's size and a memory surface of the
-// same size that its repaint copies to the screen: all that a shaped strip needs of
-// a window, with none of the forms toolkit. The floor draws on one; the bare timer
-// ticks in another.
-class BareWindow {
- public:
-  explicit BareWindow(int top) {
-    static const ATOM windowClass = RegisterClass();
-    window_ = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
-                                reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(windowClass)),
-                                L"tovrel_bench", WS_POPUP, 0, top, kStripWidth, kStripHeight,
-                                nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
-    HDC screen = ::GetDC(window_);
-    surface_ = ::CreateCompatibleDC(screen);
-    bitmap_ = ::CreateCompatibleBitmap(screen, kStripWidth, kStripHeight);
-    ::ReleaseDC(window_, screen);
-    previousBitmap_ = ::SelectObject(surface_, bitmap_);
-    ::ShowWindow(window_, SW_SHOWNOACTIVATE);
-    ::UpdateWindow(window_);
-  }
-  ~BareWindow() {
-    ::DestroyWindow(window_);
-    ::SelectObject(surface_, previousBitmap_);
-    ::DeleteObject(bitmap_);
-    ::DeleteDC(surface_);
-  }
-  BareWindow(const BareWindow&) = delete;
-  BareWindow& operator=(const BareWindow&) = delete;
-
-  HWND window() const { return window_; }
-  HDC surface() const { return surface_; }
-
-  // Runs on every WM_TIMER of the window.
-  std::function<void()> onTimer;
-
- private:
-  static ATOM RegisterClass() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &BareWindow::Procedure;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = L"TovrelBenchBareWindow";
-    return ::RegisterClassW(&windowClass);
-  }
-
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<BareWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self != nullptr && message == WM_PAINT) {
-      PAINTSTRUCT paint;
-      HDC dc = ::BeginPaint(window, &paint);
-      ::BitBlt(dc, 0, 0, kStripWidth, kStripHeight, self->surface_, 0, 0, SRCCOPY);
-      ::EndPaint(window, &paint);
-      return 0;
-    }
-    if (self != nullptr && message == WM_TIMER && self->onTimer) {
-      self->onTimer();
-      return 0;
-    }
-    return ::DefWindowProcW(window, message, wParam, lParam);
-  }
-
-  HWND window_ = nullptr;
-  HDC surface_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previousBitmap_ = nullptr;
-};
-
 // --- The floor -------------------------------------------------------------------
 
-struct Pictures {
-  std::array<HDC, 9> dc{};
-  std::array<SIZE, 9> size{};
-  Pictures() {
-    for (int i = 0; i < 9; ++i) {
-      const platform::Picture& picture = frm_RGN_Picture::Instance().pPicture(i);
-      dc[i] = picture.GetNative()->bitmap.dc();
-      size[i] = SIZE{picture.WidthPixels(), picture.HeightPixels()};
-    }
-  }
-};
-
-HRGN ShapeRegion(const Placed& placed) {
-  static const XFORM identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
-  const auto& entry = mod_RGN_Data::ShapeTable[placed.shape];
-  HRGN region = ::ExtCreateRegion(&identity, entry.rdh.dwSize + entry.rdh.nRgnSize,
-                                  reinterpret_cast<const RGNDATA*>(&entry));
-  ::OffsetRgn(region, placed.x, placed.y);
-  return region;
-}
-
-// The floor's steps, for the profile.
-enum FloorStep { kFloorRegions, kFloorClipAndCopy, kFloorUnion, kFloorSetWindowRgn,
-                 kFloorRepaint, kFloorStepCount };
-constexpr const char* kFloorStepNames[kFloorStepCount] = {
-    "region creation", "clip + BitBlt", "union", "SetWindowRgn", "repaint (events)"};
-using FloorLaps = std::array<double, kFloorStepCount>;
-
-// The least that a redraw of these shapes costs on this platform: one region per
-// shape, moved into place, serving as the clip of its picture's copy and united into
-// the outline, then one SetWindowRgn and the repaint that it asks for. The window
-// owns the outline afterwards. Adds each step's time to laps.
-void DrawFloor(const BareWindow& canvas, const std::vector<Placed>& shapes,
-               const Pictures& pictures, FloorLaps& laps) {
-  Clock::time_point mark = Clock::now();
-  auto lap = [&](FloorStep step) {
-    const Clock::time_point now = Clock::now();
-    laps[step] += MicrosecondsBetween(mark, now);
-    mark = now;
-  };
-  HDC surface = canvas.surface();
-  HRGN outline = nullptr;
-  for (const Placed& placed : shapes) {
-    HRGN region = ShapeRegion(placed);
-    lap(kFloorRegions);
-    ::SelectClipRgn(surface, region);
-    ::BitBlt(surface, placed.x, placed.y, pictures.size[placed.shape].cx,
-             pictures.size[placed.shape].cy, pictures.dc[placed.shape], 0, 0, SRCCOPY);
-    lap(kFloorClipAndCopy);
-    if (outline == nullptr) {
-      outline = region;
-    } else {
-      ::CombineRgn(outline, outline, region, RGN_OR);
-      ::DeleteObject(region);
-    }
-    lap(kFloorUnion);
-  }
-  ::SelectClipRgn(surface, nullptr);
-  lap(kFloorClipAndCopy);
-  if (!::SetWindowRgn(canvas.window(), outline, TRUE)) ::DeleteObject(outline);
-  lap(kFloorSetWindowRgn);
-  platform::App::DoEvents();
-  lap(kFloorRepaint);
-}
-
-double TimeFloor(const BareWindow& canvas, const std::vector<Placed>& shapes,
-                 const Pictures& pictures) {
+double TimeFloor(BareWindow& canvas, const std::vector<Placed>& shapes) {
   FloorLaps laps{};
-  DrawFloor(canvas, shapes, pictures, laps);
+  DrawFloor(canvas, shapes, laps);
   double total = 0;
   for (double t : laps) total += t;
   return total;
@@ -405,8 +294,11 @@ double TimeFloor(const BareWindow& canvas, const std::vector<Placed>& shapes,
 
 // --- The game ------------------------------------------------------------------------
 
+// Where a new best score of a lost game goes (on Linux, in the temporary folder
+// that PrepareSystem gave the bench).
 std::filesystem::path SettingsFile() {
-  return std::filesystem::path(platform::App::Path()) / (platform::App::EXEName() + L".ini");
+  return std::filesystem::path(platform::App::SettingsFolder()) /
+         (platform::App::SettingsName() + L".ini");
 }
 
 // Lets the messages that a sample left behind run outside the timed part, so that
@@ -469,8 +361,6 @@ struct Session {
       if (game->Level != levelBefore) drawings += 2;
       highestLevel = std::max<long>(highestLevel, game->Level);
     }
-    script.keyQueries.clear();
-    script.messages.clear();
     return MicrosecondsBetween(start, stop);
   }
 };
@@ -490,8 +380,8 @@ struct Samples {
 
 // One tick and the events it leaves, timed together, then the floor of the shapes
 // it drew and the floor of a full board, in turns, each on the floor's own window.
-void SampleOneTick(long n, Session& session, Player& player, const BareWindow& floorWindow,
-                   const Pictures& pictures, const std::vector<Placed>& fullBoard,
+void SampleOneTick(long n, Session& session, Player& player, BareWindow& floorWindow,
+                   const std::vector<Placed>& fullBoard,
                    Sight& lastSight, Samples& samples) {
   player.ChooseKeys(*session.game, session.script.keys);
   const double tick = session.Tick();
@@ -514,9 +404,9 @@ void SampleOneTick(long n, Session& session, Player& player, const BareWindow& f
 
   for (int turn = 0; turn < 2; ++turn) {
     if ((n + turn) % 2 == 0) {
-      samples.fullFloor.push_back(TimeFloor(floorWindow, fullBoard, pictures));
+      samples.fullFloor.push_back(TimeFloor(floorWindow, fullBoard));
     } else if (changed) {
-      const double floor = TimeFloor(floorWindow, sight.shapes, pictures);
+      const double floor = TimeFloor(floorWindow, sight.shapes);
       samples.shownFloor.push_back(floor);
       if (session.drawings == 1 && !session.ended) samples.shownFloorOnce.push_back(floor);
     }
@@ -532,19 +422,19 @@ void SeedRandomSource(unsigned seed) {
 }
 
 Samples PlayTicks(const Options& options, Session& session, Player& player,
-                  const BareWindow& floorWindow, const Pictures& pictures) {
+                  BareWindow& floorWindow) {
   const std::vector<Placed> fullBoard = FullBoard();
   Samples samples;
   Settle();
-  samples.regionsAtStart = testing_support::LiveGdiObjects(OBJ_REGION);
-  samples.brushesAtStart = testing_support::LiveGdiObjects(OBJ_BRUSH);
+  samples.regionsAtStart = LiveRegions();
+  samples.brushesAtStart = LiveBrushes();
   Sight lastSight = SightOf(*session.game);
   for (long n = 0; n < options.ticks; ++n) {
-    SampleOneTick(n, session, player, floorWindow, pictures, fullBoard, lastSight, samples);
+    SampleOneTick(n, session, player, floorWindow, fullBoard, lastSight, samples);
   }
   Settle();
-  samples.regionsAtEnd = testing_support::LiveGdiObjects(OBJ_REGION);
-  samples.brushesAtEnd = testing_support::LiveGdiObjects(OBJ_BRUSH);
+  samples.regionsAtEnd = LiveRegions();
+  samples.brushesAtEnd = LiveBrushes();
   return samples;
 }
 
@@ -647,8 +537,7 @@ void PrintProfileLine(const char* what, double total, long count) {
 }
 
 // Where the time of the real drawing goes, on the game window after the run.
-void ProfileRealDrawing(long redraws, Form1& game, const BareWindow& floorWindow,
-                        const Pictures& pictures) {
+void ProfileRealDrawing(long redraws, Form1& game, BareWindow& floorWindow) {
   const std::vector<Placed> shown = ShownBoard();
   const std::vector<Placed> full = FullBoard();
 
@@ -685,7 +574,7 @@ void ProfileRealDrawing(long redraws, Form1& game, const BareWindow& floorWindow
 
   FloorLaps floorLaps{};
   for (long n = 0; n < redraws; ++n) {
-    DrawFloor(floorWindow, n % 2 == 0 ? full : shown, pictures, floorLaps);
+    DrawFloor(floorWindow, n % 2 == 0 ? full : shown, floorLaps);
     Settle();
   }
   std::printf("the floor's steps, mean over %ld redraws (%zu and %zu shapes in turn):\n",
@@ -709,61 +598,50 @@ void RunRhythm(long seconds) {
   game.PlayMode = L"";
   long ticks = 0;
   std::int32_t lastSpeedCounter = game.SpeedCounter;
+  const double cpuAtStart = ProcessCpuSeconds();
   const auto start = Clock::now();
-  const auto end = start + std::chrono::seconds(seconds);
-  while (Clock::now() < end && game.PlayMode == L"") {
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+  RunEvents(std::chrono::seconds(seconds), 5, [&] {
     if (game.SpeedCounter != lastSpeedCounter) {
       ++ticks;
       lastSpeedCounter = game.SpeedCounter;
     }
-  }
+    return game.PlayMode == L"";
+  });
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const double expected = elapsed * 20;
+  const double cpu = ProcessCpuSeconds() - cpuAtStart;
   std::printf("rhythm: %ld ticks in %.1f s (%.0f at exactly 50 ms): %.1f %% of it, "
               "mean period %.1f ms\n",
               ticks, elapsed, expected, 100.0 * ticks / expected, 1000.0 * elapsed / ticks);
+  // Ticks at the game's pace each start after 50 ms of sleep; the unchanged ticks
+  // above run back to back.
+  std::printf("rhythm: this process's CPU %.3f s, %.0f µs a tick at the game's pace\n", cpu,
+              ticks > 0 ? 1e6 * cpu / ticks : 0.0);
 }
 
 // --- The bare timer ----------------------------------------------------------------
 
-double ProcessCpuSeconds() {
-  FILETIME created, exited, kernel, user;
-  ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
-  auto seconds = [](const FILETIME& t) {
-    return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7;
-  };
-  return seconds(kernel) + seconds(user);
-}
-
-// A window of the strip's size with a plain 50 ms timer; each tick asks for the
-// foreground window and polls 18 keys, as an idle game tick reading the keyboard
-// does at most, and draws nothing. Runs for the given time, then prints how many
-// ticks it ran and the CPU time this process counted (wineserver's is not in it).
+// A window of the strip's size with a plain 50 ms timer; each tick asks whether the
+// window has the focus and polls 18 keys through the platform's key query, as an
+// idle game tick reading the keyboard does at most, and draws nothing. Runs for the
+// given time, then prints how many ticks it ran and the CPU time this process
+// counted (on Windows, wineserver's is not in it; on Linux, the X server's).
 void RunBareTimer(long seconds) {
   static constexpr std::array<int, 5> kKeys = {vk::Space, vk::Left, vk::Up, vk::Right, vk::Down};
   BareWindow window(0);
   long ticks = 0;
   volatile std::int32_t sink = 0;
-  window.onTimer = [&] {
+  window.StartTimer(50, [&] {
     ++ticks;
-    sink = sink + static_cast<std::int32_t>(::GetForegroundWindow() == window.window());
+    sink = sink + static_cast<std::int32_t>(window.HasFocus());
     for (int poll = 0; poll < 18; ++poll) {
-      sink = sink + ::GetAsyncKeyState(kKeys[poll % kKeys.size()]);
+      sink = sink + platform::user::GetAsyncKeyState(kKeys[poll % kKeys.size()]);
     }
-  };
-  ::SetTimer(window.window(), 1, 50, nullptr);
+  });
   const double cpuAtStart = ProcessCpuSeconds();
   const auto start = Clock::now();
-  const auto end = start + std::chrono::seconds(seconds);
-  MSG message;
-  while (Clock::now() < end) {
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
-  }
-  ::KillTimer(window.window(), 1);
+  RunEvents(std::chrono::seconds(seconds), 50, {});
+  window.StopTimer();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("bare timer: %ld ticks in %.1f s, this process's CPU %.3f s\n", ticks, elapsed,
               ProcessCpuSeconds() - cpuAtStart);
@@ -779,13 +657,12 @@ void RunTicks(const Options& options) {
     SeedRandomSource(options.seed);
     Player player(options.seed ^ 0x5eedu);
     session.NewGame();
-    const Pictures pictures;
     {
-      const BareWindow floorWindow(0);
-      const Samples samples = PlayTicks(options, session, player, floorWindow, pictures);
+      BareWindow floorWindow(0);
+      const Samples samples = PlayTicks(options, session, player, floorWindow);
       PrintTickFigures(options, session, samples);
       if (options.profileRedraws > 0) {
-        ProfileRealDrawing(options.profileRedraws, *session.game, floorWindow, pictures);
+        ProfileRealDrawing(options.profileRedraws, *session.game, floorWindow);
       }
     }
     session.game.reset();
@@ -796,7 +673,7 @@ void RunTicks(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::SetConsoleOutputCP(CP_UTF8);
+  if (!PrepareSystem(&argc, &argv)) return 1;
   const Options options = ParseOptions(argc, argv);
   if (options.bareTimerSeconds > 0) {
     RunBareTimer(options.bareTimerSeconds);

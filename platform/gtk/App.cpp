@@ -223,7 +223,15 @@ std::wstring SettingsName() { return L"Tovrel"; }
 void DoEvents() {
   const bool wasDeferring = gtk::g_deferInput;
   gtk::g_deferInput = wasDeferring || gtk::PopupMenuOpen() || ModalFormOpen();
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  // The frames that the drawing since the last look asked for are composed here
+  // rather than by their idle source: that saves the loop one more look at the
+  // display after every redraw.
+  for (Form* form : LoadedForms()) FormEvents::ComposePending(*form);
+  // One look at the sources per dispatch: asking whether anything is pending and
+  // then dispatching it would poll the display twice for every event, and the
+  // canvas services events after every redraw.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
   gtk::g_deferInput = wasDeferring;
   if (!wasDeferring) gtk::RequeueDeferredInput();
 }

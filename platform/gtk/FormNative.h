@@ -2,10 +2,44 @@
 // What a loaded form holds on Linux: its GTK window with a fixed container for
 // child controls, the persistent AutoRedraw surface, the frames that a paint
 // composes and shows, and the shape last given to the window.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "platform/Form.h"
 #include "platform/gtk/Native.h"
 
 namespace platform {
+
+// A region shared by reference (cairo counts them), null for none.
+class SharedRegion {
+ public:
+  SharedRegion() = default;
+  explicit SharedRegion(cairo_region_t* region)
+      : region_(region != nullptr ? cairo_region_reference(region) : nullptr) {}
+  SharedRegion(const SharedRegion& other) : SharedRegion(other.region_) {}
+  SharedRegion& operator=(const SharedRegion& other) {
+    SharedRegion copy(other);
+    std::swap(region_, copy.region_);
+    return *this;
+  }
+  ~SharedRegion() {
+    if (region_ != nullptr) cairo_region_destroy(region_);
+  }
+  const cairo_region_t* get() const { return region_; }
+
+ private:
+  cairo_region_t* region_ = nullptr;
+};
+
+// One drawing on a form's surface: a clear of the whole surface to `fill` (no
+// image), or a copy of an image at (x, y) through a clip (none: unclipped).
+struct SurfaceStep {
+  Color fill = 0;
+  const cairo_surface_t* image = nullptr;  // compared, never drawn from
+  int x = 0, y = 0, width = 0, height = 0;
+  SharedRegion clip;
+};
 
 struct Form::Native {
   ~Native();
@@ -26,6 +60,16 @@ struct Form::Native {
   guint composeSource = 0;  // the pending compose, 0 when none
   // The shape the window has, owned by the window; null: the full rectangle.
   cairo_region_t* shape = nullptr;
+  // What the surface was drawn from since it was last cleared as a whole, and what
+  // the shown frame was composed from. Complete only when the steps begin with a
+  // clear and nothing else drew on the surface (accountedWrites is the surface
+  // context's count of drawings after the last step). A redraw that repeats the
+  // steps of the shown frame, while nothing else asked for a new frame
+  // (frameStale), leaves the frame as it is without composing it again.
+  std::vector<SurfaceStep> steps, composedSteps;
+  bool stepsComplete = false, composedComplete = false;
+  std::uint64_t accountedWrites = 0;
+  bool frameStale = true;
 };
 
 // The window's side of a form: the GTK signal handlers.
@@ -37,6 +81,11 @@ struct FormEvents {
   static gboolean Configure(GtkWidget*, GdkEventConfigure* event, gpointer form);
   static gboolean DeleteEvent(GtkWidget*, GdkEvent*, gpointer form);
   static gboolean Compose(gpointer form);
+  static void ComposePending(Form& form);
+  static void QueueCompose(Form& form);
+  static bool ClearSteps(Form& form);
+  static void NoteClear(Form& form, bool whole);
+  static void NoteStep(Form& form, SurfaceStep step);
   static void ResizeSurface(Form& form);
   static void ComposeAndCompare(Form& form);
   static void WorkAreaChanged(Form& form) { form.Form_WorkAreaChanged(); }

@@ -36,13 +36,45 @@ bool SamePixels(cairo_surface_t* a, cairo_surface_t* b) {
   const unsigned char* pixelsA = cairo_image_surface_get_data(a);
   const unsigned char* pixelsB = cairo_image_surface_get_data(b);
   for (int y = 0; y < height; ++y) {
-    // RGB24 leaves the top byte of each pixel undefined: compare colours only.
-    const auto* rowA = reinterpret_cast<const std::uint32_t*>(pixelsA + stride * y);
-    const auto* rowB = reinterpret_cast<const std::uint32_t*>(pixelsB + stride * y);
-    for (int x = 0; x < width; ++x) {
-      if (((rowA[x] ^ rowB[x]) & 0x00FFFFFFu) != 0) return false;
+    // RGB24 leaves the top byte of each pixel undefined: compare colours only. A
+    // whole row is folded before it is looked at, which the compiler vectorizes:
+    // this runs after every redraw, and most redraws change nothing.
+    const unsigned char* rowA = pixelsA + stride * y;
+    const unsigned char* rowB = pixelsB + stride * y;
+    std::uint64_t differences = 0;
+    int x = 0;
+    for (; x + 2 <= width; x += 2) {  // two pixels at a time
+      std::uint64_t a, b;
+      std::memcpy(&a, rowA + 4 * x, sizeof a);
+      std::memcpy(&b, rowB + 4 * x, sizeof b);
+      differences |= a ^ b;
     }
+    for (; x < width; ++x) {
+      std::uint32_t a, b;
+      std::memcpy(&a, rowA + 4 * x, sizeof a);
+      std::memcpy(&b, rowB + 4 * x, sizeof b);
+      differences |= a ^ b;
+    }
+    if ((differences & 0x00FFFFFF00FFFFFFull) != 0) return false;
   }
+  return true;
+}
+
+// Copies one image surface onto another of the same size and layout in one go;
+// false, copying nothing, when they differ.
+bool CopyWhole(cairo_surface_t* from, cairo_surface_t* to) {
+  const int height = cairo_image_surface_get_height(from);
+  const int stride = cairo_image_surface_get_stride(from);
+  if (cairo_image_surface_get_format(from) != cairo_image_surface_get_format(to) ||
+      cairo_image_surface_get_width(from) != cairo_image_surface_get_width(to) ||
+      height != cairo_image_surface_get_height(to) || stride != cairo_image_surface_get_stride(to)) {
+    return false;
+  }
+  cairo_surface_flush(from);
+  cairo_surface_flush(to);
+  std::memcpy(cairo_image_surface_get_data(to), cairo_image_surface_get_data(from),
+              static_cast<std::size_t>(stride) * height);
+  cairo_surface_mark_dirty(to);
   return true;
 }
 
@@ -63,6 +95,8 @@ void FitSurface(Form::Native& native, Color background) {
     cairo_surface_destroy(native.surface);
   }
   native.surface = resized;
+  native.stepsComplete = false;
+  native.frameStale = true;
   if (native.surfaceDc == DeviceContext{}) {
     native.surfaceDc = gtk::CreateDc(resized);
   } else {
@@ -94,35 +128,81 @@ DeviceContext Form::hdc() {
 }
 
 void Form::Cls() {
-  gtk::DcDrawing drawing(hdc());
-  if (drawing) {
-    gtk::SetSourceColor(drawing.get(), design_.backColor);
-    cairo_set_operator(drawing.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(drawing.get());
-  }
-  Invalidate();
+  const DeviceContext dc = hdc();
+  const gtk::DcState* state = gtk::FindDc(dc);
+  const bool whole = state != nullptr && state->clip == nullptr;
+  if (!whole || !FormEvents::ClearSteps(*this)) gtk::FillImage(dc, design_.backColor);
+  FormEvents::NoteClear(*this, whole);
 }
 
+// A copy at a whole pixel without scaling: the picture's pixels as they are,
+// within the device context's clip.
 void Form::PaintPicture(const Picture& picture, double x, double y) {
-  gtk::DcDrawing drawing(hdc());
   const Picture::Native* source = picture.GetNative();
-  if (!drawing || source == nullptr) return;
-  cairo_t* cr = drawing.get();
+  if (source == nullptr) return;
+  const DeviceContext dc = hdc();
   const int left = Screen::TwipsToPixelsX(x);
   const int top = Screen::TwipsToPixelsY(y);
-  cairo_rectangle(cr, left, top, picture.WidthPixels(), picture.HeightPixels());
-  cairo_clip(cr);
-  cairo_set_source_surface(cr, source->surface, left, top);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  Invalidate();
+  gtk::CopyImage(dc, source->surface, left, top);
+  const gtk::DcState* state = gtk::FindDc(dc);
+  FormEvents::NoteStep(*this, SurfaceStep{0, source->surface, left, top, picture.WidthPixels(),
+                                          picture.HeightPixels(),
+                                          SharedRegion(state != nullptr ? state->clip : nullptr)});
+}
+
+// Anything but the surface's own drawing may have changed the frame.
+void Form::Invalidate() {
+  if (native_ == nullptr) return;
+  native_->frameStale = true;
+  FormEvents::QueueCompose(*this);
 }
 
 // The frame is composed once for every change made before the queued check runs:
 // in a tick, when the region canvas services events at the end of its drawing.
-void Form::Invalidate() {
-  if (native_ == nullptr || native_->composeSource != 0) return;
-  native_->composeSource = g_idle_add_full(G_PRIORITY_DEFAULT, &FormEvents::Compose, this, nullptr);
+void FormEvents::QueueCompose(Form& form) {
+  Form::Native* native = form.native_.get();
+  if (native == nullptr || native->composeSource != 0) return;
+  native->composeSource = g_idle_add_full(G_PRIORITY_DEFAULT, &FormEvents::Compose, &form, nullptr);
+}
+
+// A surface that holds nothing but a clear to the same colour and the steps since
+// is cleared by filling only where those steps drew: the pixels come out as a
+// full clear leaves them, and a redraw of the strip touches a tenth of them.
+bool FormEvents::ClearSteps(Form& form) {
+  Form::Native& native = *form.native_;
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc);
+  if (state == nullptr || !native.stepsComplete || state->writes != native.accountedWrites ||
+      native.steps.empty() || native.steps.front().fill != form.design_.backColor) {
+    return false;
+  }
+  for (std::size_t i = 1; i < native.steps.size(); ++i) {
+    const SurfaceStep& step = native.steps[i];
+    gtk::FillImageWithin(native.surfaceDc, form.design_.backColor,
+                         cairo_rectangle_int_t{step.x, step.y, step.width, step.height},
+                         step.clip.get());
+  }
+  return true;
+}
+
+void FormEvents::NoteClear(Form& form, bool whole) {
+  Form::Native& native = *form.native_;
+  native.steps.clear();
+  native.stepsComplete = whole;
+  if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, nullptr, 0, 0, 0, 0, {}});
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc);
+  native.accountedWrites = state != nullptr ? state->writes : 0;
+  QueueCompose(form);
+}
+
+// A step counts when it was the one drawing since the last step.
+void FormEvents::NoteStep(Form& form, SurfaceStep step) {
+  Form::Native& native = *form.native_;
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc);
+  const std::uint64_t writes = state != nullptr ? state->writes : 0;
+  if (writes != native.accountedWrites + 1) native.stepsComplete = false;
+  native.accountedWrites = writes;
+  if (native.stepsComplete) native.steps.push_back(std::move(step));
+  QueueCompose(form);
 }
 
 gboolean FormEvents::Compose(gpointer data) {
@@ -134,14 +214,56 @@ gboolean FormEvents::Compose(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+void FormEvents::ComposePending(Form& form) {
+  if (form.native_ != nullptr && form.native_->composeSource != 0) ComposeAndCompare(form);
+}
+
+namespace {
+
+bool SameClip(const SharedRegion& a, const SharedRegion& b) {
+  if (a.get() == b.get()) return true;
+  return a.get() != nullptr && b.get() != nullptr && cairo_region_equal(a.get(), b.get());
+}
+
+bool SameSteps(const std::vector<SurfaceStep>& a, const std::vector<SurfaceStep>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].fill != b[i].fill || a[i].image != b[i].image || a[i].x != b[i].x ||
+        a[i].y != b[i].y || !SameClip(a[i].clip, b[i].clip)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The frame shown was composed from the same complete steps, at the same size, and
+// nothing else has asked for a new frame since.
+bool RepeatsShownFrame(const Form::Native& native) {
+  return !native.frameStale && native.stepsComplete && native.composedComplete &&
+         native.shown != nullptr && cairo_image_surface_get_width(native.shown) == native.width &&
+         cairo_image_surface_get_height(native.shown) == native.height &&
+         SameSteps(native.steps, native.composedSteps);
+}
+
+}  // namespace
+
 // Composes the surface (or the background colour) and the windowless controls
 // over it, and asks for a repaint only when that frame differs from the one shown.
+// A frame drawn from the same steps as the shown one is not composed at all.
 void FormEvents::ComposeAndCompare(Form& form) {
   Form::Native& native = *form.native_;
   if (native.composeSource != 0) {
     g_source_remove(native.composeSource);
     native.composeSource = 0;
   }
+  const gtk::DcState* surfaceState = gtk::FindDc(native.surfaceDc);
+  if (surfaceState == nullptr || surfaceState->writes != native.accountedWrites) {
+    native.stepsComplete = false;  // someone else drew on the surface
+  }
+  if (RepeatsShownFrame(native)) return;
+  native.composedSteps = native.steps;
+  native.composedComplete = native.stepsComplete;
+  native.frameStale = false;
   if (native.next == nullptr || cairo_image_surface_get_width(native.next) != native.width ||
       cairo_image_surface_get_height(native.next) != native.height) {
     if (native.next != nullptr) cairo_surface_destroy(native.next);
@@ -154,9 +276,12 @@ void FormEvents::ComposeAndCompare(Form& form) {
   }
   cairo_t* cr = cairo_create(native.next);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  gtk::SetSourceColor(cr, form.design_.backColor);
-  cairo_paint(cr);
-  if (form.autoRedraw_ && native.surface != nullptr) {
+  const bool surfaceShown = form.autoRedraw_ && native.surface != nullptr;
+  // The surface has the client size (FitSurface), so it covers the whole frame.
+  if (!surfaceShown) {
+    gtk::SetSourceColor(cr, form.design_.backColor);
+    cairo_paint(cr);
+  } else if (!CopyWhole(native.surface, native.next)) {
     cairo_set_source_surface(cr, native.surface, 0, 0);
     cairo_paint(cr);
   }

@@ -4,7 +4,11 @@
 // that a canvas keeps as text takes the signed round trip.
 #include "platform/Gdi.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gtk/Bytes.h"
 #include "platform/gtk/Native.h"
@@ -70,6 +74,9 @@ BrushHandle KeepBrush(gdi::BrushStyle style, Color color) {
   return HandleFrom<BrushHandle>(number);
 }
 
+std::size_t LiveRegionCount() { return Regions().size(); }
+std::size_t LiveBrushCount() { return Brushes().size(); }
+
 bool BrushExists(BrushHandle brush) { return FindBrush(brush) != nullptr; }
 
 bool ReleaseBrush(BrushHandle brush) { return Brushes().erase(HandleValue(brush)) != 0; }
@@ -109,6 +116,120 @@ cairo_region_t* FindRegion(RegionHandle region) {
   return found == Regions().end() ? nullptr : found->second;
 }
 
+// Row by row with memcpy: a cairo context with a clip path costs more than the
+// copy of a 16-pixel picture itself, and the strip copies a dozen at every redraw.
+void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
+  DcState* state = FindDc(dc);
+  if (state == nullptr || state->surface == nullptr || image == nullptr) return;
+  ++state->writes;
+  cairo_surface_t* target = state->surface;
+  const auto is32Bits = [](cairo_surface_t* surface) {
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    return format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32;
+  };
+  if (!is32Bits(target) || !is32Bits(image)) return;
+  const cairo_rectangle_int_t placed{left, top, cairo_image_surface_get_width(image),
+                                     cairo_image_surface_get_height(image)};
+  const cairo_rectangle_int_t bounds{0, 0, cairo_image_surface_get_width(target),
+                                     cairo_image_surface_get_height(target)};
+  cairo_surface_flush(target);
+  cairo_surface_flush(image);
+  unsigned char* to = cairo_image_surface_get_data(target);
+  const unsigned char* from = cairo_image_surface_get_data(image);
+  const int toStride = cairo_image_surface_get_stride(target);
+  const int fromStride = cairo_image_surface_get_stride(image);
+  // The rectangles of a region do not overlap, so each pixel is copied once.
+  const auto copyWithin = [&](const cairo_rectangle_int_t& limit) {
+    const int x0 = std::max({placed.x, bounds.x, limit.x});
+    const int y0 = std::max({placed.y, bounds.y, limit.y});
+    const int x1 = std::min({placed.x + placed.width, bounds.x + bounds.width, limit.x + limit.width});
+    const int y1 = std::min({placed.y + placed.height, bounds.y + bounds.height, limit.y + limit.height});
+    if (x0 >= x1 || y0 >= y1) return;
+    const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
+    for (int y = y0; y < y1; ++y) {
+      std::memcpy(to + static_cast<std::ptrdiff_t>(y) * toStride + x0 * 4,
+                  from + static_cast<std::ptrdiff_t>(y - top) * fromStride + (x0 - left) * 4, bytes);
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  };
+  if (state->clip == nullptr) {
+    copyWithin(bounds);
+    return;
+  }
+  const int count = cairo_region_num_rectangles(state->clip);
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t rect;
+    cairo_region_get_rectangle(state->clip, i, &rect);
+    copyWithin(rect);
+  }
+}
+
+namespace {
+
+// Fills the surface's pixels within limit and within clip (none: no further limit).
+void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit,
+                 const cairo_region_t* clip);
+
+}  // namespace
+
+void FillImage(DeviceContext dc, Color color) {
+  DcState* state = FindDc(dc);
+  if (state == nullptr || state->surface == nullptr) return;
+  const cairo_rectangle_int_t everything{0, 0, cairo_image_surface_get_width(state->surface),
+                                         cairo_image_surface_get_height(state->surface)};
+  FillSurface(*state, color, everything, state->clip);
+}
+
+void FillImageWithin(DeviceContext dc, Color color, const cairo_rectangle_int_t& area,
+                     const cairo_region_t* clip) {
+  DcState* state = FindDc(dc);
+  if (state == nullptr || state->surface == nullptr) return;
+  FillSurface(*state, color, area, clip);
+}
+
+namespace {
+
+// Without a cairo context for the same reason as CopyImage: every redraw of the
+// strip starts by clearing its surface.
+void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit,
+                 const cairo_region_t* clip) {
+  cairo_surface_t* target = state.surface;
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return;
+  ++state.writes;
+  const std::uint32_t pixel = 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) |
+                              ((color >> 16) & 0xFFu);
+  const cairo_rectangle_int_t bounds{0, 0, cairo_image_surface_get_width(target),
+                                     cairo_image_surface_get_height(target)};
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const auto fillWithin = [&](const cairo_rectangle_int_t& part) {
+    const int x0 = std::max({bounds.x, limit.x, part.x});
+    const int y0 = std::max({bounds.y, limit.y, part.y});
+    const int x1 = std::min({bounds.x + bounds.width, limit.x + limit.width, part.x + part.width});
+    const int y1 =
+        std::min({bounds.y + bounds.height, limit.y + limit.height, part.y + part.height});
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int y = y0; y < y1; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+      std::fill(row + x0, row + x1, pixel);
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  };
+  if (clip == nullptr) {
+    fillWithin(bounds);
+    return;
+  }
+  for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
+    cairo_rectangle_int_t rect;
+    cairo_region_get_rectangle(clip, i, &rect);
+    fillWithin(rect);
+  }
+}
+
+}  // namespace
+
 void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
   const int count = cairo_region_num_rectangles(region);
   for (int i = 0; i < count; ++i) {
@@ -125,8 +246,9 @@ void SetSourceColor(cairo_t* cr, Color color) {
 }
 
 DcDrawing::DcDrawing(DeviceContext dc) {
-  const DcState* state = FindDc(dc);
+  DcState* state = FindDc(dc);
   if (state == nullptr || state->surface == nullptr) return;
+  ++state->writes;
   cr_ = cairo_create(state->surface);
   if (state->clip != nullptr) ClipToRegion(cr_, state->clip);
 }
@@ -167,16 +289,25 @@ RegionHandle ExtCreateRegion(const void* regionData, std::uint32_t byteCount) {
   const std::uint32_t count = ReadU32(bytes + 8);
   if (size != kHeaderBytes || type != kRectanglesType) return {};
   if (count > (byteCount - kHeaderBytes) / kRectBytes) return {};
-  cairo_region_t* region = cairo_region_create();
+  // One region made from all rectangles at once: uniting them one by one makes a
+  // new region for each, and every shape of every redraw comes through here.
+  // The catalogue's shapes fit on the stack; longer data takes the heap.
+  std::array<cairo_rectangle_int_t, 64> onStack{};
+  std::vector<cairo_rectangle_int_t> onHeap;
+  cairo_rectangle_int_t* areas = onStack.data();
+  if (count > onStack.size()) {
+    onHeap.resize(count);
+    areas = onHeap.data();
+  }
+  int used = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const unsigned char* rect = bytes + kHeaderBytes + i * kRectBytes;
     const std::int32_t left = ReadI32(rect), top = ReadI32(rect + 4);
     const std::int32_t right = ReadI32(rect + 8), bottom = ReadI32(rect + 12);
     if (right <= left || bottom <= top) continue;
-    const cairo_rectangle_int_t area{left, top, right - left, bottom - top};
-    cairo_region_union_rectangle(region, &area);
+    areas[used++] = cairo_rectangle_int_t{left, top, right - left, bottom - top};
   }
-  return gtk::KeepRegion(region);
+  return gtk::KeepRegion(cairo_region_create_rectangles(areas, used));
 }
 
 int OffsetRgn(RegionHandle region, int dx, int dy) {
@@ -195,6 +326,12 @@ int CombineRgn(RegionHandle destination, RegionHandle source1, RegionHandle sour
   const cairo_region_t* second = FindRegion(source2);
   if (target == nullptr || first == nullptr) return 0;
   if (mode != CombineMode::Copy && second == nullptr) return 0;
+  // A union into one of its own sources, as the canvas gathers its outline, is
+  // made in place.
+  if (mode == CombineMode::Or && first != second && (target == first || target == second)) {
+    cairo_region_union(target, target == first ? second : first);
+    return Complexity(target);
+  }
   cairo_region_t* result = cairo_region_copy(first);
   switch (mode) {
     case CombineMode::And:

@@ -4,7 +4,11 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/gtk/Native.h"
 
@@ -40,9 +44,19 @@ std::string FamilyList(const std::wstring& name) {
 
 }  // namespace
 
+// The last painting of the label: what it was painted from (its caption and the
+// pixels under its box) and the pixels it left there. Laying out and drawing text
+// costs more than the rest of a frame, and most frames repeat the last one.
+struct PaintedLabel {
+  std::wstring caption;
+  LabelBox box{};
+  std::vector<std::uint32_t> under, painted;  // the box's pixels, row by row
+};
+
 struct Label::Native {
   PangoFontDescription* font = nullptr;
   const Label* label = nullptr;  // leaves the screen reader's view with its font
+  PaintedLabel last;
   ~Native() {
     if (label != nullptr) gtk::LabelGone(*label);
     if (font != nullptr) pango_font_description_free(font);
@@ -59,30 +73,119 @@ void Label::Create() {
   pango_font_description_set_absolute_size(font, pixels * PANGO_SCALE);
   pango_font_description_set_weight(font, design_.font.bold ? PANGO_WEIGHT_BOLD
                                                             : PANGO_WEIGHT_NORMAL);
-  native_.reset(new Native{font, this});
+  native_.reset(new Native);
+  native_->font = font;
+  native_->label = this;
 }
 
-void Label::Paint(DeviceContext dc) {
-  if (native_ == nullptr) return;
-  gtk::LabelCaptionShown(*this);
+namespace {
+
+// The pixels of a box of a 32-bit image surface, row by row; the box lies within
+// the surface. The top byte, undefined in RGB24, is left as it is.
+void ReadBox(cairo_surface_t* surface, const LabelBox& box, std::vector<std::uint32_t>& pixels) {
+  const int width = box.right - box.left;
+  pixels.resize(static_cast<std::size_t>(width) * (box.bottom - box.top));
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = box.top; y < box.bottom; ++y) {
+    std::memcpy(&pixels[static_cast<std::size_t>(y - box.top) * width],
+                data + static_cast<std::ptrdiff_t>(y) * stride + box.left * 4,
+                static_cast<std::size_t>(width) * 4);
+  }
+}
+
+void WriteBox(cairo_surface_t* surface, const LabelBox& box,
+              const std::vector<std::uint32_t>& pixels) {
+  const int width = box.right - box.left;
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = box.top; y < box.bottom; ++y) {
+    std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride + box.left * 4,
+                &pixels[static_cast<std::size_t>(y - box.top) * width],
+                static_cast<std::size_t>(width) * 4);
+  }
+  cairo_surface_mark_dirty_rectangle(surface, box.left, box.top, width, box.bottom - box.top);
+}
+
+bool SameColours(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  if (a.size() != b.size()) return false;
+  std::uint32_t differences = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) differences |= a[i] ^ b[i];
+  return (differences & 0x00FFFFFFu) == 0;
+}
+
+// The part of the label's box on a device context's surface that an unclipped
+// painting can repeat from the last one; false when the context is clipped, is no
+// 32-bit image or the box is empty there.
+bool RepeatableBox(DeviceContext dc, const LabelBox& box, cairo_surface_t*& surface,
+                   LabelBox& visible) {
+  const gtk::DcState* state = gtk::FindDc(dc);
+  if (state == nullptr || state->surface == nullptr || state->clip != nullptr) return false;
+  surface = state->surface;
+  if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24) return false;
+  visible = LabelBox{std::max(box.left, 0), std::max(box.top, 0),
+                     std::min(box.right, cairo_image_surface_get_width(surface)),
+                     std::min(box.bottom, cairo_image_surface_get_height(surface))};
+  return visible.left < visible.right && visible.top < visible.bottom;
+}
+
+// The caption laid out and drawn by Pango, clipped to the box.
+void DrawCaption(DeviceContext dc, const LabelBox& box, const LabelDesign& design,
+                 const PangoFontDescription* font) {
   gtk::DcDrawing drawing(dc);
   if (!drawing) return;
   cairo_t* cr = drawing.get();
-  const LabelBox box = BoxInPixels();
   cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
   cairo_clip(cr);
-  if (!design_.transparent) {
-    gtk::SetSourceColor(cr, design_.backColor);
+  if (!design.transparent) {
+    gtk::SetSourceColor(cr, design.backColor);
     cairo_paint(cr);
   }
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  pango_layout_set_font_description(layout, native_->font);
-  const std::string text = gtk::Utf8(design_.caption);
+  pango_layout_set_font_description(layout, font);
+  const std::string text = gtk::Utf8(design.caption);
   pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-  gtk::SetSourceColor(cr, design_.foreColor);
+  gtk::SetSourceColor(cr, design.foreColor);
   cairo_move_to(cr, box.left, box.top);
   pango_cairo_show_layout(cr, layout);
   g_object_unref(layout);
+}
+
+bool SameBox(const LabelBox& a, const LabelBox& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+// Painted over the same pixels with the same caption, the label leaves the same
+// pixels as last time: those are copied instead of drawing the text again.
+void Label::Paint(DeviceContext dc) {
+  if (native_ == nullptr) return;
+  gtk::LabelCaptionShown(*this);
+  cairo_surface_t* surface = nullptr;
+  LabelBox visible{};
+  const bool repeatable = RepeatableBox(dc, BoxInPixels(), surface, visible);
+  PaintedLabel& last = native_->last;
+  std::vector<std::uint32_t> under;
+  if (repeatable) {
+    ReadBox(surface, visible, under);
+    if (last.caption == design_.caption && SameBox(last.box, visible) &&
+        SameColours(last.under, under)) {
+      WriteBox(surface, visible, last.painted);
+      return;
+    }
+  }
+  DrawCaption(dc, BoxInPixels(), design_, native_->font);
+  if (repeatable) {
+    last.caption = design_.caption;
+    last.box = visible;
+    last.under = std::move(under);
+    ReadBox(surface, visible, last.painted);
+  } else {
+    last = PaintedLabel{};
+  }
 }
 
 }  // namespace platform

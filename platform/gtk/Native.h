@@ -20,6 +20,9 @@ struct DcState {
   cairo_surface_t* surface = nullptr;
   cairo_region_t* clip = nullptr;
   BrushHandle brush{};
+  // Counts the drawings on the surface through this context (fills, copies, cairo
+  // contexts made on it), so that its owner can tell whether anyone else drew.
+  std::uint64_t writes = 0;
 };
 
 // Device contexts, made and released by the forms that own their surfaces.
@@ -46,6 +49,19 @@ class DcDrawing {
  private:
   cairo_t* cr_ = nullptr;
 };
+
+// Copies an image surface of 32 bits a pixel onto dc's surface with its top left
+// corner at (left, top), pixel for pixel, within dc's clip region and the surface.
+// Does nothing when dc names no device context.
+void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top);
+
+// Fills dc's surface (32 bits a pixel) with a colour 0x00BBGGRR within its clip
+// region. Does nothing when dc names no device context.
+void FillImage(DeviceContext dc, Color color);
+
+// The same within area and, unless it is null, within clip (dc's own clip aside).
+void FillImageWithin(DeviceContext dc, Color color, const cairo_rectangle_int_t& area,
+                     const cairo_region_t* clip);
 
 // Limits later drawing on cr to region.
 void ClipToRegion(cairo_t* cr, const cairo_region_t* region);
@@ -80,6 +96,10 @@ BrushHandle KeepBrush(gdi::BrushStyle style, Color color);
 bool ReleaseBrush(BrushHandle brush);
 bool BrushExists(BrushHandle brush);
 bool BrushColor(BrushHandle brush, Color& color);
+// How many regions and brushes the tables hold: those made and not yet released or
+// handed to a window.
+std::size_t LiveRegionCount();
+std::size_t LiveBrushCount();
 }  // namespace platform::gtk
 
 namespace platform::gtk {

@@ -1,0 +1,218 @@
+// tovrel_bench's Linux side: the bare window is a plain GtkWindow whose draw
+// handler copies a cairo image surface, the floor uses cairo regions, cairo clips
+// and the X shape of the window (drawn and input), the timer is a bare
+// g_timeout_add. The repaint goes through the X server, another process.
+#include <gtk/gtk.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include "bench/BenchPlatform.h"
+#include "platform/App.h"
+#include "platform/Picture.h"
+#include "platform/gtk/Native.h"
+#include "platform/gtk/PictureNative.h"
+#include "rgn/frm_RGN_Picture.h"
+#include "rgn/mod_RGN_Data.h"
+
+namespace bench {
+
+struct BareWindow::Native {
+  GtkWidget* window = nullptr;
+  cairo_surface_t* surface = nullptr;
+  guint timer = 0;
+  std::function<void()> onTimer;
+};
+
+namespace {
+
+gboolean PaintBareWindow(GtkWidget*, cairo_t* cr, gpointer data) {
+  const auto* native = static_cast<const BareWindow::Native*>(data);
+  cairo_set_source_surface(cr, native->surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  return TRUE;
+}
+
+gboolean RaiseBareTimer(gpointer data) {
+  static_cast<BareWindow::Native*>(data)->onTimer();
+  return G_SOURCE_CONTINUE;
+}
+
+struct Pictures {
+  std::array<cairo_surface_t*, 9> surface{};
+  std::array<int, 9> width{}, height{};
+  Pictures() {
+    for (int i = 0; i < 9; ++i) {
+      const platform::Picture& picture = frm_RGN_Picture::Instance().pPicture(i);
+      surface[i] = picture.GetNative()->surface;
+      width[i] = picture.WidthPixels();
+      height[i] = picture.HeightPixels();
+    }
+  }
+};
+
+// The catalogue's rectangles as a region, moved into place. Owned by the caller.
+cairo_region_t* ShapeRegion(const Placed& placed) {
+  const auto& entry = mod_RGN_Data::ShapeTable[placed.shape];
+  std::array<cairo_rectangle_int_t, 39> rects;
+  const int count = static_cast<int>(entry.rdh.nCount);
+  for (int i = 0; i < count; ++i) {
+    const auto& rect = entry.rects[i];
+    rects[i] = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  }
+  cairo_region_t* region = cairo_region_create_rectangles(rects.data(), count);
+  cairo_region_translate(region, placed.x, placed.y);
+  return region;
+}
+
+void ClipTo(cairo_t* cr, const cairo_region_t* region) {
+  const int count = cairo_region_num_rectangles(region);
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t rect;
+    cairo_region_get_rectangle(region, i, &rect);
+    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+  }
+  cairo_clip(cr);
+}
+
+}  // namespace
+
+const char* const kFloorStepNames[kFloorStepCount] = {
+    "region creation", "clip + copy (cairo)", "union", "X shape (drawn + input)",
+    "repaint (events)"};
+
+// Undecorated, kept above and out of the taskbar as the strip is; realized before
+// it is shown so that its X window exists for the shape.
+BareWindow::BareWindow(int top) : native_(std::make_unique<Native>()) {
+  Native& native = *native_;
+  native.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kStripWidth, kStripHeight);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  native.window = window;
+  GtkWindow* gtkWindow = GTK_WINDOW(window);
+  gtk_window_set_title(gtkWindow, "tovrel_bench");
+  gtk_window_set_decorated(gtkWindow, FALSE);
+  gtk_window_set_resizable(gtkWindow, FALSE);
+  gtk_window_set_type_hint(gtkWindow, GDK_WINDOW_TYPE_HINT_UTILITY);
+  gtk_window_set_skip_taskbar_hint(gtkWindow, TRUE);
+  gtk_window_set_skip_pager_hint(gtkWindow, TRUE);
+  gtk_window_set_keep_above(gtkWindow, TRUE);
+  gtk_window_set_accept_focus(gtkWindow, FALSE);
+  gtk_widget_set_app_paintable(window, TRUE);
+  gtk_window_set_default_size(gtkWindow, kStripWidth, kStripHeight);
+  gtk_widget_set_size_request(window, kStripWidth, kStripHeight);
+  gtk_window_move(gtkWindow, 0, top);
+  g_signal_connect(window, "draw", G_CALLBACK(&PaintBareWindow), &native);
+  gtk_widget_realize(window);
+  gtk_widget_show(window);
+  platform::App::DoEvents();
+}
+
+BareWindow::~BareWindow() {
+  StopTimer();
+  gtk_widget_destroy(native_->window);
+  cairo_surface_destroy(native_->surface);
+}
+
+bool BareWindow::HasFocus() const { return gtk_window_is_active(GTK_WINDOW(native_->window)); }
+
+void BareWindow::StartTimer(int intervalMs, std::function<void()> onTimer) {
+  StopTimer();
+  native_->onTimer = std::move(onTimer);
+  native_->timer = g_timeout_add(static_cast<guint>(intervalMs), &RaiseBareTimer, native_.get());
+}
+
+void BareWindow::StopTimer() {
+  if (native_->timer != 0) g_source_remove(native_->timer);
+  native_->timer = 0;
+}
+
+void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps& laps) {
+  static const Pictures pictures;
+  Clock::time_point mark = Clock::now();
+  auto lap = [&](FloorStep step) {
+    const Clock::time_point now = Clock::now();
+    laps[step] += MicrosecondsBetween(mark, now);
+    mark = now;
+  };
+  cairo_t* cr = cairo_create(canvas.native().surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  lap(kFloorClipAndCopy);
+  cairo_region_t* outline = cairo_region_create();
+  lap(kFloorRegions);
+  for (const Placed& placed : shapes) {
+    cairo_region_t* region = ShapeRegion(placed);
+    lap(kFloorRegions);
+    cairo_save(cr);
+    ClipTo(cr, region);
+    cairo_set_source_surface(cr, pictures.surface[placed.shape], placed.x, placed.y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    lap(kFloorClipAndCopy);
+    cairo_region_union(outline, region);
+    cairo_region_destroy(region);
+    lap(kFloorUnion);
+  }
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(canvas.native().surface);
+  lap(kFloorClipAndCopy);
+  GtkWidget* window = canvas.native().window;
+  GdkWindow* gdkWindow = gtk_widget_get_window(window);
+  gdk_window_shape_combine_region(gdkWindow, outline, 0, 0);
+  gdk_window_input_shape_combine_region(gdkWindow, outline, 0, 0);
+  cairo_region_destroy(outline);
+  gtk_widget_queue_draw(window);
+  lap(kFloorSetShape);
+  platform::App::DoEvents();
+  lap(kFloorRepaint);
+}
+
+// The loop waits for its own end: one timeout at the end wakes it, nothing else
+// but the events.
+void RunEvents(Clock::duration length, int /*wakeMs*/, const std::function<bool()>& keepGoing) {
+  bool ended = false;
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(length).count();
+  guint end = g_timeout_add(static_cast<guint>(milliseconds), +[](gpointer data) -> gboolean {
+    *static_cast<bool*>(data) = true;
+    return G_SOURCE_REMOVE;
+  }, &ended);
+  while (!ended) {
+    g_main_context_iteration(nullptr, TRUE);
+    if (keepGoing && !keepGoing()) break;
+  }
+  if (!ended) g_source_remove(end);
+}
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+int LiveRegions() { return static_cast<int>(platform::gtk::LiveRegionCount()); }
+int LiveBrushes() { return static_cast<int>(platform::gtk::LiveBrushCount()); }
+
+// A lost game with a new best score writes the settings file: the bench's go to a
+// temporary folder of its own, so that the player's own high score is neither
+// read nor written. Set before GLib first reads the variable.
+bool PrepareSystem(int* argc, char*** argv) {
+  static const std::filesystem::path configFolder = [] {
+    gchar* made = g_dir_make_tmp("tovrel_bench_XXXXXX", nullptr);
+    std::filesystem::path folder = made != nullptr ? made : "";
+    g_free(made);
+    return folder;
+  }();
+  if (!configFolder.empty()) {
+    g_setenv("XDG_CONFIG_HOME", configFolder.c_str(), TRUE);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(configFolder, ignored);
+    });
+  }
+  return platform::gtk::Start(argc, argv);
+}
+
+}  // namespace bench

@@ -1,0 +1,90 @@
+#pragma once
+// What tovrel_bench needs of one windowing system beyond the platform interface: a
+// bare window of the strip's size, the floor of a redraw drawn on it with the
+// system's own calls, a plain timer, waiting for events, and the counts that show
+// whether the game leaves regions and brushes behind. One file per system:
+// bench/BenchWin32.cpp and bench/BenchGtk.cpp.
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Handles.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+double MicrosecondsBetween(Clock::time_point from, Clock::time_point to);
+
+constexpr int kStripWidth = 496;
+constexpr int kStripHeight = 56;
+
+// A shape of the catalogue placed on the strip, in pixels.
+struct Placed {
+  int shape;
+  int x, y;
+  bool operator==(const Placed&) const = default;
+};
+
+// A shown, borderless window of the strip's size and a surface of the same size
+// that its repaint copies to the screen: all that a shaped strip needs of a
+// window, with none of the forms toolkit. The floor draws on one; the bare timer
+// ticks in another. It takes no input focus when shown.
+class BareWindow {
+ public:
+  explicit BareWindow(int top);
+  ~BareWindow();
+  BareWindow(const BareWindow&) = delete;
+  BareWindow& operator=(const BareWindow&) = delete;
+
+  // Whether the window has the keyboard focus, as the system tells it.
+  bool HasFocus() const;
+
+  // A plain repeating timer of the window, with nothing added: onTimer runs every
+  // intervalMs until StopTimer.
+  void StartTimer(int intervalMs, std::function<void()> onTimer);
+  void StopTimer();
+
+  struct Native;
+  Native& native() const { return *native_; }
+
+ private:
+  std::unique_ptr<Native> native_;
+};
+
+// The floor's steps, for the profile.
+enum FloorStep { kFloorRegions, kFloorClipAndCopy, kFloorUnion, kFloorSetShape,
+                 kFloorRepaint, kFloorStepCount };
+extern const char* const kFloorStepNames[kFloorStepCount];
+using FloorLaps = std::array<double, kFloorStepCount>;
+
+// The least that a redraw of these shapes costs on this system: one region per
+// shape from the catalogue, moved into place, serving as the clip of its picture's
+// copy onto the window's surface and united into the outline, then the outline
+// made the window's shape (drawn and input) and the repaint that asks for,
+// serviced through platform::App::DoEvents as the game's redraw is. Adds each
+// step's time to laps.
+void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps& laps);
+
+// Runs the event loop of this thread for up to `length`, and stops earlier once
+// keepGoing, asked after the events that woke the loop, says false. Where the
+// system's wait needs a timeout to ask keepGoing, it wakes every wakeMs at the
+// most; a system that can wait for the end itself wakes only for events.
+void RunEvents(Clock::duration length, int wakeMs, const std::function<bool()>& keepGoing);
+
+// The CPU time that this process has used, user and system, in seconds.
+double ProcessCpuSeconds();
+
+// Live regions and brushes of the process (the platform's own, whatever made
+// them), or -1 where the system cannot tell.
+int LiveRegions();
+int LiveBrushes();
+
+// Readies the system before anything else runs: the console's UTF-8 output on
+// Windows, the X display on Linux. False, after one line on stderr, when there is
+// no display to run on.
+bool PrepareSystem(int* argc, char*** argv);
+
+}  // namespace bench

@@ -1,0 +1,353 @@
+// The Linux platform's drawing on real windows on the X display: regions made from
+// rectangle data and united in place, pictures copied through clip regions onto a
+// form's surface, and the frame that a shown form composes from its surface and
+// its label, which must follow every change and repaint only when it changed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/App.h"
+#include "platform/Form.h"
+#include "platform/Gdi.h"
+#include "platform/Label.h"
+#include "platform/Screen.h"
+#include "platform/gtk/FormNative.h"
+#include "platform/gtk/PictureNative.h"
+#include "rgn/frm_RGN_Picture.h"
+
+namespace {
+
+using platform::RegionHandle;
+namespace gdi = platform::gdi;
+
+struct Rect {
+  int left, top, right, bottom;  // right and bottom exclusive
+};
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+// Rectangle region data: the 32-byte header, then the rectangles.
+RegionHandle MakeRegion(const std::vector<Rect>& rects) {
+  std::vector<std::int32_t> data(8 + 4 * rects.size(), 0);
+  data[0] = 32;
+  data[1] = 1;
+  data[2] = static_cast<std::int32_t>(rects.size());
+  data[3] = static_cast<std::int32_t>(16 * rects.size());
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    data[8 + 4 * i] = rects[i].left;
+    data[9 + 4 * i] = rects[i].top;
+    data[10 + 4 * i] = rects[i].right;
+    data[11 + 4 * i] = rects[i].bottom;
+  }
+  return gdi::ExtCreateRegion(data.data(), static_cast<std::uint32_t>(4 * data.size()));
+}
+
+PixelSet PixelsOf(const std::vector<Rect>& rects) {
+  PixelSet pixels;
+  for (const Rect& r : rects) {
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) pixels.insert({x, y});
+    }
+  }
+  return pixels;
+}
+
+PixelSet PixelsOf(RegionHandle region) {
+  PixelSet pixels;
+  const cairo_region_t* found = platform::gtk::FindRegion(region);
+  if (found == nullptr) return pixels;
+  for (int i = 0; i < cairo_region_num_rectangles(found); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(found, i, &r);
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      for (int x = r.x; x < r.x + r.width; ++x) pixels.insert({x, y});
+    }
+  }
+  return pixels;
+}
+
+// A pixel of a 32-bit image surface as 0xRRGGBB.
+std::uint32_t PixelOf(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  const unsigned char* row = cairo_image_surface_get_data(surface) +
+                             static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface);
+  std::uint32_t pixel;
+  std::memcpy(&pixel, row + 4 * x, sizeof pixel);
+  return pixel & 0x00FFFFFFu;
+}
+
+// --- Regions ---------------------------------------------------------------------
+
+struct RegionCase {
+  const char* name;
+  std::vector<Rect> rects;
+};
+
+TEST(GtkRegions, RectangleDataMakesTheUnionOfItsNonEmptyRectangles) {
+  const RegionCase cases[] = {
+      {"one", {{2, 3, 7, 5}}},
+      {"overlapping", {{0, 0, 6, 6}, {4, 4, 10, 9}}},
+      {"side by side", {{0, 0, 4, 2}, {4, 0, 8, 2}}},
+      {"rows of a shape", {{3, 0, 13, 1}, {1, 1, 15, 2}, {0, 2, 16, 14}, {1, 14, 15, 15}}},
+      {"the same twice", {{1, 1, 5, 5}, {1, 1, 5, 5}}},
+      {"empty ones mixed in", {{5, 5, 5, 9}, {0, 0, 3, 3}, {7, 2, 4, 6}, {2, 8, 6, 8}}},
+      {"only empty ones", {{5, 5, 5, 9}, {7, 2, 4, 6}}},
+  };
+  for (const RegionCase& c : cases) {
+    const RegionHandle region = MakeRegion(c.rects);
+    ASSERT_NE(region, RegionHandle{}) << c.name;
+    EXPECT_EQ(PixelsOf(region), PixelsOf(c.rects)) << c.name;
+    gdi::DeleteObject(region);
+  }
+}
+
+TEST(GtkRegions, UnionIntoOneOfItsSourcesLeavesTheOtherAsItWas) {
+  const std::vector<Rect> a = {{0, 0, 8, 4}, {2, 4, 6, 9}};
+  const std::vector<Rect> b = {{5, 2, 12, 6}};
+  PixelSet both = PixelsOf(a);
+  const PixelSet bPixels = PixelsOf(b);
+  both.insert(bPixels.begin(), bPixels.end());
+
+  enum class Into { First, Second, Apart };
+  for (const Into into : {Into::First, Into::Second, Into::Apart}) {
+    const RegionHandle first = MakeRegion(a);
+    const RegionHandle second = MakeRegion(b);
+    const RegionHandle apart = MakeRegion({});
+    const RegionHandle target = into == Into::First ? first : into == Into::Second ? second : apart;
+    EXPECT_EQ(gdi::CombineRgn(target, first, second, gdi::CombineMode::Or), 3);
+    EXPECT_EQ(PixelsOf(target), both);
+    if (into != Into::First) {
+      EXPECT_EQ(PixelsOf(first), PixelsOf(a));
+    }
+    if (into != Into::Second) {
+      EXPECT_EQ(PixelsOf(second), bPixels);
+    }
+    for (const RegionHandle r : {first, second, apart}) gdi::DeleteObject(r);
+  }
+
+  const RegionHandle self = MakeRegion(a);
+  gdi::CombineRgn(self, self, self, gdi::CombineMode::Or);
+  EXPECT_EQ(PixelsOf(self), PixelsOf(a)) << "a region united with itself";
+  gdi::DeleteObject(self);
+}
+
+// --- A form that draws --------------------------------------------------------------
+
+constexpr int kWidth = 496, kHeight = 56;
+constexpr platform::Color kBack = platform::Rgb(0x20, 0x40, 0x60);
+constexpr std::uint32_t kBackPixel = 0x204060;
+
+double Twips(int pixels) { return pixels * platform::Screen::TwipsPerPixelX(); }
+
+platform::FormDesign StripDesign() {
+  platform::FormDesign design;
+  design.name = L"SurfaceTestForm";
+  design.caption = L"SurfaceTestForm";
+  design.clientWidth = Twips(kWidth);
+  design.clientHeight = Twips(kHeight);
+  design.backColor = kBack;
+  return design;
+}
+
+platform::LabelDesign LabelAt(int left, int top) {
+  platform::LabelDesign design;
+  design.caption = L"000000";
+  design.left = Twips(left);
+  design.top = Twips(top);
+  design.width = Twips(60);
+  design.height = Twips(16);
+  design.foreColor = platform::Rgb(0xFF, 0xFF, 0xFF);
+  design.font.name = L"ＭＳ ゴシック";
+  design.font.points = 9;
+  return design;
+}
+
+class StripForm : public platform::Form {
+ public:
+  StripForm() : Form(StripDesign()), label(*this, LabelAt(200, 20)) {}
+  platform::Label label;
+};
+
+const platform::Picture& CatalogPicture(int index) {
+  return frm_RGN_Picture::Instance().pPicture(index);
+}
+
+std::uint32_t PicturePixel(int index, int x, int y) {
+  return PixelOf(CatalogPicture(index).GetNative()->surface, x, y);
+}
+
+cairo_surface_t* SurfaceOf(platform::Form& form) {
+  return platform::gtk::FindDc(form.hdc())->surface;
+}
+
+void PumpFor(std::chrono::milliseconds duration) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) {
+    platform::App::DoEvents();
+    g_usleep(2000);
+  }
+}
+
+struct ClipCase {
+  const char* name;
+  bool clipped;
+  std::vector<Rect> clip;
+  int picture, x, y;
+};
+
+TEST(GtkSurface, PictureCopiesExactlyItsPixelsInsideTheClip) {
+  const ClipCase cases[] = {
+      {"unclipped", false, {}, 1, 40, 8},
+      {"one rectangle inside", true, {{44, 10, 50, 20}}, 2, 40, 8},
+      {"across the picture's edges", true, {{30, 0, 45, 12}, {52, 20, 70, 40}}, 3, 40, 8},
+      {"beside the picture", true, {{100, 0, 120, 20}}, 4, 40, 8},
+      {"partly off the left edge", false, {}, 5, -6, 4},
+      {"partly off the bottom edge", true, {{0, 0, 496, 56}}, 6, 300, 47},
+      {"score panel, shaped clip", true, {{3, 0, 13, 1}, {1, 1, 15, 2}, {0, 2, 40, 14}}, 0, 0, 0},
+  };
+  StripForm form;
+  form.Load();
+  form.SetAutoRedraw(true);
+  for (const ClipCase& c : cases) {
+    form.Cls();
+    const RegionHandle clip = c.clipped ? MakeRegion(c.clip) : RegionHandle{};
+    gdi::SelectClipRgn(form.hdc(), clip);
+    form.PaintPicture(CatalogPicture(c.picture), Twips(c.x), Twips(c.y));
+    gdi::SelectClipRgn(form.hdc(), RegionHandle{});
+    if (clip != RegionHandle{}) gdi::DeleteObject(clip);
+
+    const PixelSet inClip = PixelsOf(c.clip);
+    const int width = CatalogPicture(c.picture).WidthPixels();
+    const int height = CatalogPicture(c.picture).HeightPixels();
+    cairo_surface_t* surface = SurfaceOf(form);
+    int differences = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const bool onPicture = x >= c.x && x < c.x + width && y >= c.y && y < c.y + height;
+        const bool copied = onPicture && (!c.clipped || inClip.count({x, y}) != 0);
+        const std::uint32_t expected = copied ? PicturePixel(c.picture, x - c.x, y - c.y) : kBackPixel;
+        if (PixelOf(surface, x, y) != expected && ++differences <= 3) {
+          ADD_FAILURE() << c.name << ": pixel (" << x << ", " << y << ") is " << std::hex
+                        << PixelOf(surface, x, y) << ", not " << expected;
+        }
+      }
+    }
+    EXPECT_EQ(differences, 0) << c.name;
+  }
+}
+
+// A shown strip, its draw signals counted.
+class ShownStrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.Load();
+    form.SetAutoRedraw(true);
+    form.Show();
+    g_signal_connect(form.GetNative()->window, "draw",
+                     G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) -> gboolean {
+                       ++*static_cast<int*>(count);
+                       return FALSE;
+                     }),
+                     &draws);
+    Draw(1);
+    PumpFor(std::chrono::milliseconds(300));  // the first exposure
+  }
+
+  // A redraw as the region canvas makes one: clear, then a picture through its clip.
+  void Draw(int picture) {
+    form.Cls();
+    const RegionHandle clip = MakeRegion({{2, 2, 14, 14}});
+    gdi::SelectClipRgn(form.hdc(), clip);
+    form.PaintPicture(CatalogPicture(picture), 0, 0);
+    gdi::SelectClipRgn(form.hdc(), RegionHandle{});
+    gdi::DeleteObject(clip);
+  }
+
+  std::uint32_t Shown(int x, int y) { return PixelOf(form.GetNative()->shown, x, y); }
+
+  std::vector<std::uint32_t> ShownLabelBox() {
+    std::vector<std::uint32_t> pixels;
+    const platform::LabelBox box = form.label.BoxInPixels();
+    for (int y = box.top; y < box.bottom; ++y) {
+      for (int x = box.left; x < box.right; ++x) pixels.push_back(Shown(x, y));
+    }
+    return pixels;
+  }
+
+  // Draw signals while the events run for a while.
+  int DrawsWithin(std::chrono::milliseconds duration) {
+    const int before = draws;
+    PumpFor(duration);
+    return draws - before;
+  }
+
+  StripForm form;
+  int draws = 0;
+};
+
+TEST_F(ShownStrip, TheSameRedrawRepaintsNothingAndADifferentOneIsShown) {
+  ASSERT_NE(form.GetNative()->shown, nullptr);
+  EXPECT_EQ(Shown(5, 5), PicturePixel(1, 5, 5));
+  EXPECT_EQ(Shown(1, 1), kBackPixel) << "outside the clip";
+
+  Draw(1);
+  EXPECT_EQ(DrawsWithin(std::chrono::milliseconds(200)), 0);
+  EXPECT_EQ(Shown(5, 5), PicturePixel(1, 5, 5));
+
+  ASSERT_NE(PicturePixel(2, 5, 5), PicturePixel(1, 5, 5));
+  Draw(2);
+  EXPECT_GE(DrawsWithin(std::chrono::milliseconds(300)), 1);
+  EXPECT_EQ(Shown(5, 5), PicturePixel(2, 5, 5));
+}
+
+TEST_F(ShownStrip, DrawingBesideTheRepeatedStepsIsShown) {
+  Draw(1);
+  const platform::BrushHandle red = gdi::CreateBrushIndirect({gdi::BrushStyle::Solid, platform::Rgb(0xFF, 0, 0), 0});
+  const RegionHandle spot = MakeRegion({{100, 0, 110, 10}});
+  ASSERT_TRUE(gdi::FillRgn(form.hdc(), spot, red));
+  gdi::DeleteObject(spot);
+  gdi::DeleteObject(red);
+  EXPECT_GE(DrawsWithin(std::chrono::milliseconds(300)), 1);
+  EXPECT_EQ(Shown(105, 5), 0xFF0000u);
+  EXPECT_EQ(Shown(5, 5), PicturePixel(1, 5, 5));
+
+  Draw(1);  // the clear covers the red spot again
+  PumpFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(Shown(105, 5), kBackPixel);
+}
+
+TEST_F(ShownStrip, TheLabelFollowsItsCaptionOverTheSameDrawing) {
+  const std::vector<std::uint32_t> zeros = ShownLabelBox();
+  ASSERT_NE(zeros, std::vector<std::uint32_t>(zeros.size(), kBackPixel)) << "no text drawn";
+
+  form.label.SetCaption(L"000120");
+  Draw(1);
+  EXPECT_GE(DrawsWithin(std::chrono::milliseconds(300)), 1);
+  EXPECT_NE(ShownLabelBox(), zeros);
+
+  form.label.SetCaption(L"000000");
+  Draw(1);
+  PumpFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(ShownLabelBox(), zeros) << "the same caption over the same pixels";
+
+  form.SetBackColor(platform::Rgb(0x00, 0x80, 0x00));  // other pixels under the label
+  Draw(1);
+  PumpFor(std::chrono::milliseconds(200));
+  const platform::LabelBox box = form.label.BoxInPixels();
+  EXPECT_EQ(Shown(box.right - 1, box.bottom - 1), 0x008000u);
+  EXPECT_NE(ShownLabelBox(), zeros);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!GTEST_FLAG_GET(list_tests) && !platform::gtk::Start(&argc, &argv)) return 1;
+  return RUN_ALL_TESTS();
+}
