@@ -536,15 +536,15 @@ Samples PlayTicks(const Options& options, Session& session, Player& player,
   const std::vector<Placed> fullBoard = FullBoard();
   Samples samples;
   Settle();
-  samples.regionsAtStart = testing_support::LiveGdiObjects(OBJ_REGION);
-  samples.brushesAtStart = testing_support::LiveGdiObjects(OBJ_BRUSH);
+  samples.regionsAtStart = testing_support::LiveRegions();
+  samples.brushesAtStart = testing_support::LiveBrushes();
   Sight lastSight = SightOf(*session.game);
   for (long n = 0; n < options.ticks; ++n) {
     SampleOneTick(n, session, player, floorWindow, pictures, fullBoard, lastSight, samples);
   }
   Settle();
-  samples.regionsAtEnd = testing_support::LiveGdiObjects(OBJ_REGION);
-  samples.brushesAtEnd = testing_support::LiveGdiObjects(OBJ_BRUSH);
+  samples.regionsAtEnd = testing_support::LiveRegions();
+  samples.brushesAtEnd = testing_support::LiveBrushes();
   return samples;
 }
 

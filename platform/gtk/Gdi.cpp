@@ -82,6 +82,9 @@ bool BrushColor(BrushHandle brush, Color& color) {
   return true;
 }
 
+int LiveRegionCount() { return static_cast<int>(Regions().size()); }
+int LiveBrushCount() { return static_cast<int>(Brushes().size()); }
+
 DeviceContext CreateDc(cairo_surface_t* surface) {
   const std::int64_t number = NextHandleNumber();
   Dcs()[number].surface = surface;

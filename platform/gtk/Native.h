@@ -80,6 +80,11 @@ BrushHandle KeepBrush(gdi::BrushStyle style, Color color);
 bool ReleaseBrush(BrushHandle brush);
 bool BrushExists(BrushHandle brush);
 bool BrushColor(BrushHandle brush, Color& color);
+
+// How many regions and brushes the tables hold now: the handles a caller owns and
+// has not released.
+int LiveRegionCount();
+int LiveBrushCount();
 }  // namespace platform::gtk
 
 namespace platform::gtk {
@@ -106,6 +111,9 @@ GdkMonitor* PrimaryMonitor();
 namespace platform::gtk {
 // Runs loop while a popup menu is open; PopupMenuOpen is true meanwhile.
 void RunPopupLoop(GMainLoop* loop);
+
+// The object data under which a menu item that runs a command keeps its command id.
+inline constexpr char kMenuCommandIdKey[] = "tovrel-command-id";
 }  // namespace platform::gtk
 
 namespace platform::gtk {
