@@ -14,6 +14,7 @@ install_packages() {
   local wanted=(cmake make g++ pkg-config libgtk-3-dev g++-mingw-w64-x86-64-posix wine64 xvfb
                 xdotool x11-utils imagemagick fonts-ipafont-gothic fonts-ipafont-mincho
                 fonts-liberation fonts-wine locales googletest zip)
+  wanted+=(libxext-dev libxtst-dev)  # window shapes; the Linux tests press keys through XTest
   wanted+=(dpkg-dev lintian desktop-file-utils)  # the Debian package and its checks
   local missing=()
   for p in "${wanted[@]}"; do
