@@ -56,7 +56,8 @@ class TempFolder {
   explicit TempFolder(const std::wstring& nameHint = L"tovrel");
   ~TempFolder();
   const std::filesystem::path& Path() const { return path_; }
-  std::wstring Text() const { return path_.wstring(); }
+  // The folder as the program's own paths spell it.
+  std::wstring Text() const;
 
  private:
   std::filesystem::path path_;

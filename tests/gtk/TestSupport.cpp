@@ -75,7 +75,8 @@ TempFolder::TempFolder(const std::wstring& nameHint) {
   static std::atomic<int> counter{0};
   std::wstringstream name;
   name << nameHint << L"_" << ::getpid() << L"_" << counter++;
-  path_ = std::filesystem::temp_directory_path() / name.str();
+  // File names are UTF-8 bytes, whatever the C library's locale says.
+  path_ = std::filesystem::temp_directory_path() / platform::gtk::Utf8(name.str());
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);
 }
@@ -89,6 +90,8 @@ TempFolder::~TempFolder() {
   }
   std::filesystem::remove_all(path_, ignored);
 }
+
+std::wstring TempFolder::Text() const { return platform::gtk::FromUtf8(path_.c_str()); }
 
 void MakeReadOnly(const std::filesystem::path& path) {
   ChangeMode(path, 0, S_IWUSR | S_IWGRP | S_IWOTH);
