@@ -53,6 +53,35 @@ void HandleEvent(GdkEvent* event, gpointer) {
   gtk_main_do_event(event);
 }
 
+void RequeueDeferredInput();
+
+}  // namespace
+
+void HandleWindowEventsNow() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return;
+  gdk_display_sync(display);
+  std::vector<GdkEvent*> input;
+  while (GdkEvent* event = gdk_display_get_event(display)) {
+    if (IsInput(event)) {
+      input.push_back(event);
+      continue;
+    }
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  for (GdkEvent* event : input) {
+    if (g_deferInput) {
+      g_deferredInput.push_back(event);
+    } else {
+      gdk_event_put(event);
+      gdk_event_free(event);
+    }
+  }
+}
+
+namespace {
+
 void RequeueDeferredInput() {
   std::vector<GdkEvent*> events;
   events.swap(g_deferredInput);

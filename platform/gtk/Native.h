@@ -131,6 +131,11 @@ cairo_region_t* TakeRegion(RegionHandle region);
 
 // Forgets which keys are held: a window that loses the keyboard sees no releases.
 void ReleaseAllKeys();
+
+// Waits for the display to answer what was asked of it and handles its pending
+// events now, but for keyboard and mouse input, which stays queued in its order for
+// the loop that reads it. Timers and other sources do not run.
+void HandleWindowEventsNow();
 }  // namespace platform::gtk
 
 namespace platform::gtk {
