@@ -19,6 +19,8 @@ class Mouse : public testing_support::GameTest {
     GameTest::SetUp();
     game_ = &StartGame();
     game_->Timer1.SetEnabled(false);
+    // The mouse presses shown windows only (GTK drops input for a hidden one).
+    game_->Show();
   }
   // A real press (and release) at a pixel of the strip, through its window.
   void Press(int x, int y, testing_support::Button button = testing_support::Button::Left) {

@@ -51,16 +51,39 @@ struct HostileFile {
 
 std::string Ansi(const std::wstring& text) { return testing_support::NarrowText(text); }
 
+// UTF-16LE units byte by byte, whatever the width of wchar_t (4 bytes on Linux).
 std::string Utf16WithByteOrderMark(const std::wstring& text) {
   std::string bytes = "\xFF\xFE";
-  bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  const auto unit = [&bytes](std::uint32_t u) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  };
+  for (const wchar_t c : text) {
+    const auto code = static_cast<std::uint32_t>(c);
+    if (code < 0x10000) {
+      unit(code);
+    } else {
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
   return bytes;
 }
 
 std::wstring Decode(const std::string& bytes, Text text) {
   if (text == Text::Utf16) {
-    std::wstring wide(bytes.size() >= 2 ? (bytes.size() - 2) / 2 : 0, L'\0');
-    if (!wide.empty()) std::memcpy(wide.data(), bytes.data() + 2, wide.size() * sizeof(wchar_t));
+    std::wstring wide;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      std::uint32_t code = static_cast<unsigned char>(bytes[i]) |
+                           static_cast<unsigned char>(bytes[i + 1]) << 8;
+      if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size() && sizeof(wchar_t) == 4) {
+        const std::uint32_t low = static_cast<unsigned char>(bytes[i + 2]) |
+                                  static_cast<unsigned char>(bytes[i + 3]) << 8;
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+      wide += static_cast<wchar_t>(code);
+    }
     return wide;
   }
   return testing_support::WideText(bytes);
