@@ -50,6 +50,14 @@ void HandleEvent(GdkEvent* event, gpointer) {
     g_deferredInput.push_back(gdk_event_copy(event));
     return;
   }
+  // GTK drops a close request for any window but the one of a modal form while that
+  // form is shown; a form is asked to unload whatever is shown, as on Windows.
+  if (event->type == GDK_DELETE) {
+    if (Form* form = FormOfWindow(gtk_get_event_widget(event))) {
+      FormEvents::Unload(*form, UnloadMode::FormControlMenu);
+      return;
+    }
+  }
   gtk_main_do_event(event);
 }
 
