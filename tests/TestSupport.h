@@ -146,6 +146,21 @@ ScreenRect WorkArea();
 
 bool WindowVisible(platform::WindowHandle window);
 
+// Gives a window the input, as the user does by clicking it.
+void GiveInputTo(platform::WindowHandle window);
+
+// A window's caption, and the size of its client area in pixels.
+std::wstring WindowTitle(platform::WindowHandle window);
+ScreenRect ClientArea(platform::WindowHandle window);  // left and top are 0
+
+// The primary screen's size in pixels.
+ScreenRect ScreenArea();
+
+// The system's own number for a window (the HWND, the X window): unlike our handle
+// of a GTK window, which names its object in memory, it is not handed out again to
+// the next window.
+std::uint64_t SystemWindowId(platform::WindowHandle window);
+
 // --- Events and input ------------------------------------------------------------
 
 // Lets this thread's windows handle their events, timers included, through the

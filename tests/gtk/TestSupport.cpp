@@ -226,6 +226,40 @@ bool WindowVisible(platform::WindowHandle window) {
   return widget != nullptr && gtk_widget_get_visible(widget);
 }
 
+void GiveInputTo(platform::WindowHandle window) {
+  GtkWidget* widget = Widget(window);
+  if (widget != nullptr && GTK_IS_WINDOW(widget)) gtk_window_present(GTK_WINDOW(widget));
+}
+
+std::wstring WindowTitle(platform::WindowHandle window) {
+  GtkWidget* widget = Widget(window);
+  const gchar* title = widget != nullptr && GTK_IS_WINDOW(widget)
+                           ? gtk_window_get_title(GTK_WINDOW(widget))
+                           : nullptr;
+  return platform::gtk::FromUtf8(title != nullptr ? title : "");
+}
+
+// The X window of a form is its client area: the frame would be the window manager's.
+ScreenRect ClientArea(platform::WindowHandle window) {
+  const ::Window xWindow = XWindowOf(window);
+  if (xWindow == 0) return {};
+  ::Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  XGetGeometry(XDisplay(), xWindow, &root, &x, &y, &width, &height, &border, &depth);
+  return {0, 0, static_cast<int>(width), static_cast<int>(height)};
+}
+
+ScreenRect ScreenArea() {
+  GdkRectangle area{};
+  if (GdkMonitor* monitor = platform::gtk::PrimaryMonitor()) {
+    gdk_monitor_get_geometry(monitor, &area);
+  }
+  return {area.x, area.y, area.x + area.width, area.y + area.height};
+}
+
+std::uint64_t SystemWindowId(platform::WindowHandle window) { return XWindowOf(window); }
+
 // GLib timeouts run in every loop on the default main context: the popup menu's
 // and the modal form's loops are such loops.
 LoopTimer::LoopTimer(std::chrono::milliseconds interval, std::function<void(int)> step)
@@ -252,12 +286,27 @@ void LoopTimer::Stop() {
 
 void LoopTimer::Fire(LoopTimer* timer) { timer->step_(++timer->tick_); }
 
+namespace {
+// The GDK window that receives a widget's presses: a toplevel's own window, or the
+// input window that a control such as a button keeps over its area.
+GdkWindow* InputWindowOf(GtkWidget* widget) {
+  if (widget == nullptr) return nullptr;
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (window == nullptr || gtk_widget_is_toplevel(widget)) return window;
+  for (GList* child = gdk_window_peek_children(window); child != nullptr; child = child->next) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(child->data), &owner);
+    if (owner == widget) return GDK_WINDOW(child->data);
+  }
+  return window;
+}
+}  // namespace
+
 // The press and release are put into GDK's queue for the window, as the X server's
 // pointer events are, from the display's pointer: the next event servicing
 // dispatches them to the window's handlers (or keeps them for an open menu's loop).
 void PostPress(platform::WindowHandle window, Button button, int x, int y) {
-  GtkWidget* widget = Widget(window);
-  GdkWindow* gdkWindow = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+  GdkWindow* gdkWindow = InputWindowOf(Widget(window));
   if (gdkWindow == nullptr) return;
   const guint numbers[] = {1, 3, 2};
   const guint masks[] = {GDK_BUTTON1_MASK, GDK_BUTTON3_MASK, GDK_BUTTON2_MASK};

@@ -183,6 +183,30 @@ bool WindowVisible(platform::WindowHandle window) {
   return ::IsWindowVisible(platform::win32::ToHwnd(window)) != FALSE;
 }
 
+void GiveInputTo(platform::WindowHandle window) {
+  ::SetForegroundWindow(platform::win32::ToHwnd(window));
+}
+
+std::wstring WindowTitle(platform::WindowHandle window) {
+  wchar_t text[256] = {};
+  ::GetWindowTextW(platform::win32::ToHwnd(window), text, 256);
+  return text;
+}
+
+ScreenRect ClientArea(platform::WindowHandle window) {
+  RECT rect{};
+  ::GetClientRect(platform::win32::ToHwnd(window), &rect);
+  return {0, 0, rect.right, rect.bottom};
+}
+
+ScreenRect ScreenArea() {
+  return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+std::uint64_t SystemWindowId(platform::WindowHandle window) {
+  return static_cast<std::uint64_t>(platform::HandleValue(window));
+}
+
 // Thread timers fire in every message loop of the thread, a menu's included.
 namespace {
 std::map<UINT_PTR, LoopTimer*>& LoopTimers() {
