@@ -123,7 +123,8 @@ TEST_F(Canvas, ModeTwoFillsTheShapeAndRestoresTheBrush) {
   canvas_.Tag = L"0,2";
   namespace gdi = platform::gdi;
   const platform::DeviceContext dc = canvas_.hdc();
-  const platform::BrushHandle mine = gdi::CreateBrushIndirect({gdi::BrushStyle::Solid, platform::Rgb(1, 2, 3)});
+  const platform::BrushHandle mine =
+      gdi::CreateBrushIndirect({gdi::BrushStyle::Solid, platform::Rgb(1, 2, 3)});
   const platform::BrushHandle original = gdi::SelectObject(dc, mine);
   const int regionsBefore = testing_support::LiveRegions();
   const int brushesBefore = testing_support::LiveBrushes();

@@ -21,7 +21,8 @@ TEST(SettingsPath, JoinsFolderAndBaseNameWithOneSeparator) {
       {L"C:" + s + L"Games" + s + L"Tovrel", L"Tovrel",
        L"C:" + s + L"Games" + s + L"Tovrel" + s + L"Tovrel.ini"},
       {L"D:" + s, L"Tovrel", L"D:" + s + L"Tovrel.ini"},
-      {s + s + L"server" + s + L"share" + s, L"game", s + s + L"server" + s + L"share" + s + L"game.ini"},
+      {s + s + L"server" + s + L"share" + s, L"game",
+       s + s + L"server" + s + L"share" + s + L"game.ini"},
       {s, L"Tovrel", s + L"Tovrel.ini"},
   };
   for (const auto& c : cases) EXPECT_EQ(SettingsFilePath(c.folder, c.baseName), c.path);

@@ -401,7 +401,8 @@ void ClosePopupMenu() {
 }
 
 std::vector<MenuEntry> MenuEntries(platform::MenuHandle handle) {
-  auto* menu = reinterpret_cast<GtkWidget*>(static_cast<std::intptr_t>(platform::HandleValue(handle)));
+  auto* menu =
+      reinterpret_cast<GtkWidget*>(static_cast<std::intptr_t>(platform::HandleValue(handle)));
   std::vector<MenuEntry> entries;
   if (menu == nullptr || !GTK_IS_MENU_SHELL(menu)) return entries;
   GList* children = gtk_container_get_children(GTK_CONTAINER(menu));

@@ -53,7 +53,9 @@ std::vector<std::vector<int>> ShapeRectangles(::Window window, int kind) {
   int count = 0, ordering = 0;
   XRectangle* rects = XShapeGetRectangles(XDisplay(), window, kind, &count, &ordering);
   std::vector<std::vector<int>> found;
-  for (int i = 0; i < count; ++i) found.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
+  for (int i = 0; i < count; ++i) {
+    found.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
+  }
   if (rects != nullptr) XFree(rects);
   std::sort(found.begin(), found.end());
   return found;
