@@ -75,7 +75,7 @@ void HandleWindowEventsNow() {
       input.push_back(event);
       continue;
     }
-    gtk_main_do_event(event);
+    HandleEvent(event, nullptr);
     gdk_event_free(event);
   }
   for (GdkEvent* event : input) {
