@@ -132,7 +132,7 @@ int LiveRegionsAndBrushes();
 
 // The private memory this process has taken so far, in bytes: committed private
 // pages on Windows (summed over the address space, as Wine reports no PrivateUsage
-// counter), the data segments (VmData) on Linux.
+// counter), the heap's blocks in use on Linux.
 std::size_t PrivateMemoryBytes();
 
 // --- Windows ---------------------------------------------------------------------

@@ -8,8 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <atomic>
-#include <fstream>
 #include <sstream>
 
 #include "platform/App.h"
@@ -192,13 +193,12 @@ platform::Color PixelAt(const platform::Picture& picture, int x, int y) {
   return SurfacePixel(native != nullptr ? native->surface : nullptr, x, y);
 }
 
+// What the heap has handed out and not taken back, small blocks and mapped ones. The
+// data segments (VmData) also grow by whole mappings that libraries make once, now
+// or later, which no leak makes.
 std::size_t PrivateMemoryBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmData:", 0) == 0) return std::stoul(line.substr(7)) * 1024;  // in kB
-  }
-  return 0;
+  const struct mallinfo2 heap = mallinfo2();
+  return heap.uordblks + heap.hblkhd;
 }
 
 int LiveRegions() { return platform::gtk::LiveRegionCount(); }
