@@ -119,6 +119,9 @@ PixelSet RegionPixels(platform::RegionHandle region);
 bool WindowHasShape(platform::WindowHandle window);
 PixelSet WindowRegionPixels(platform::WindowHandle window);
 
+// A pixel of a window's client area as the screen shows it, as 0x00BBGGRR.
+platform::Color ShownPixel(platform::WindowHandle window, int x, int y);
+
 // A pixel of a device context, and of a loaded picture, as 0x00BBGGRR.
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y);
 platform::Color PixelAt(const platform::Picture& picture, int x, int y);

@@ -39,6 +39,26 @@ TEST_F(VersionBox, LoadsHiddenAndCentredWithItsCaption) {
   EXPECT_LE(std::abs(window.top + window.bottom - (screen.top + screen.bottom)), 1);
 }
 
+// The icon at 180, 240 twips at its own 32 × 32 pixels, and the rule across the
+// whole width: white on the row of 870 twips, the window-text colour (black) on the
+// row of 885 twips below it, on the box's grey.
+TEST_F(VersionBox, ShowsItsIconAndTheRuleAcrossItsWidth) {
+  constexpr platform::Color kBoxBack = platform::Rgb(0xF0, 0xF0, 0xF0);
+  frm_Version::Instance().Show();
+  testing_support::PumpMessagesFor(300ms);
+  const auto shown = [](int x, int y) { return testing_support::ShownPixel(Box(), x, y); };
+
+  EXPECT_EQ(shown(12, 16), platform::Rgb(0xC0, 0xC0, 0xC0));  // the icon's grey bevel
+  EXPECT_EQ(shown(15, 19), platform::Rgb(0x00, 0x80, 0x80));  // its teal square
+  EXPECT_EQ(shown(43, 47), platform::Rgb(0x80, 0x80, 0x80));  // the bevel's dark edge
+  EXPECT_EQ(shown(44, 48), kBoxBack);
+  for (int x : {0, 1, 130, 261, 262}) {
+    EXPECT_EQ(shown(x, 57), kBoxBack) << x;
+    EXPECT_EQ(shown(x, 58), platform::Rgb(0xFF, 0xFF, 0xFF)) << x;
+    EXPECT_EQ(shown(x, 59), platform::Rgb(0, 0, 0)) << x;
+  }
+}
+
 // Each way of closing the box ends ShowModal with the box unloaded and the game
 // window in front again; Esc is no way to close it. Every showing loads the box
 // afresh, in a new window.

@@ -183,6 +183,29 @@ PixelSet WindowRegionPixels(platform::WindowHandle window) {
   return pixels;
 }
 
+// The X server keeps what an unobscured window shows (there is no compositor on
+// the test display), so the window's image holds its pixels.
+platform::Color ShownPixel(platform::WindowHandle window, int x, int y) {
+  constexpr platform::Color kInvalid = 0xFFFFFFFFu;
+  const ::Window xWindow = XWindowOf(window);
+  if (xWindow == 0) return kInvalid;
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XImage* image = XGetImage(XDisplay(), xWindow, x, y, 1, 1, AllPlanes, ZPixmap);
+  XSync(XDisplay(), False);
+  XSetErrorHandler(previous);
+  if (image == nullptr) return kInvalid;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  const auto channel = [pixel](unsigned long mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) mask >>= 1, ++shift;
+    return static_cast<unsigned>((pixel >> shift) & mask);
+  };
+  const platform::Color colour =
+      platform::Rgb(channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask));
+  XDestroyImage(image);
+  return colour;
+}
+
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {
   const platform::gtk::DcState* state = platform::gtk::FindDc(dc);
   return SurfacePixel(state != nullptr ? state->surface : nullptr, x, y);

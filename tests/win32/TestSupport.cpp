@@ -132,6 +132,14 @@ PixelSet WindowRegionPixels(platform::WindowHandle window) {
   return pixels;
 }
 
+platform::Color ShownPixel(platform::WindowHandle window, int x, int y) {
+  HWND hwnd = platform::win32::ToHwnd(window);
+  HDC dc = ::GetDC(hwnd);
+  const COLORREF colour = ::GetPixel(dc, x, y);
+  ::ReleaseDC(hwnd, dc);
+  return colour;
+}
+
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {
   return ::GetPixel(platform::win32::ToHdc(dc), x, y);
 }
