@@ -192,8 +192,8 @@ double ProcessCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-int LiveRegions() { return static_cast<int>(platform::gtk::LiveRegionCount()); }
-int LiveBrushes() { return static_cast<int>(platform::gtk::LiveBrushCount()); }
+int LiveRegions() { return platform::gtk::LiveRegionCount(); }
+int LiveBrushes() { return platform::gtk::LiveBrushCount(); }
 
 // A lost game with a new best score writes the settings file: the bench's go to a
 // temporary folder of its own, so that the player's own high score is neither

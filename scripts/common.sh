@@ -10,9 +10,9 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# What the native game needs to be built and played: the compiler, CMake, GTK 3
-# and a Japanese font for its messages and menu.
-TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev fonts-ipafont-gothic)
+# What the native game needs to be built and played: the compiler, CMake, GTK 3,
+# the X shape extension and a Japanese font for its messages and menu.
+TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libxext-dev fonts-ipafont-gothic)
 # Without a display run.sh shows the game on Xvfb and saves a screenshot of it.
 TOVREL_HEADLESS_PACKAGES=(xvfb imagemagick)
 # The Windows program: the MinGW-w64 cross compiler, Wine with a Japanese locale
@@ -32,6 +32,7 @@ install_packages() {
   wanted+=("${TOVREL_DEB_PACKAGES[@]}" lintian desktop-file-utils man-db bsdextrautils)
   # The native end-to-end tests: X shapes, the accessibility bus and its reader.
   wanted+=(python3-xlib python3-pyatspi at-spi2-core dbus)
+  wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
   install_missing "${wanted[@]}"
   install_japanese_locale
 }

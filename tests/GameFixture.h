@@ -1,6 +1,6 @@
 #pragma once
 // A fresh game window per test, with the platform's seams scripted and the settings
-// file beside the test executable under the test's control.
+// file of the test executable under the test's control.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,9 +17,7 @@ namespace testing_support {
 class GameTest : public ::testing::Test {
  protected:
   // The settings file that the game under test reads and writes.
-  static std::filesystem::path SettingsFile() {
-    return std::filesystem::path(platform::App::Path()) / (platform::App::EXEName() + L".ini");
-  }
+  static std::filesystem::path SettingsFile() { return GameSettingsFile(); }
 
   void SetUp() override { std::filesystem::remove(SettingsFile()); }
   void TearDown() override {

@@ -1,11 +1,11 @@
+// The helpers that mean the same on every platform without asking it: the scripted
+// seams, whole files, and pumping events through the program's own servicing.
 #include "tests/TestSupport.h"
 
-#include "platform/win32/PictureNative.h"
-
-#include <atomic>
 #include <fstream>
+#include <memory>
 #include <random>
-#include <sstream>
+#include <thread>
 
 #include "platform/App.h"
 #include "platform/Script.h"
@@ -38,25 +38,6 @@ ScriptedPlatform::ScriptedPlatform() {
 
 ScriptedPlatform::~ScriptedPlatform() { platform::script::Reset(); }
 
-TempFolder::TempFolder(const std::wstring& nameHint) {
-  static std::atomic<int> counter{0};
-  std::wstringstream name;
-  name << nameHint << L"_" << ::GetCurrentProcessId() << L"_" << counter++;
-  path_ = std::filesystem::temp_directory_path() / name.str();
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  // Read-only files and folders would otherwise stay behind.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
-  ::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -67,41 +48,14 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-PixelSet RegionPixels(platform::RegionHandle handle) {
-  HRGN region = platform::win32::ToHrgn(handle);
-  PixelSet pixels;
-  const DWORD size = ::GetRegionData(region, 0, nullptr);
-  if (size == 0) return pixels;
-  std::vector<char> buffer(size);
-  auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
-  ::GetRegionData(region, size, data);
-  const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
-  for (DWORD i = 0; i < data->rdh.nCount; ++i) {
-    for (int y = rects[i].top; y < rects[i].bottom; ++y) {
-      for (int x = rects[i].left; x < rects[i].right; ++x) pixels.insert({x, y});
-    }
-  }
-  return pixels;
+std::filesystem::path GameSettingsFile() {
+  const std::filesystem::path folder(platform::App::SettingsFolder());
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return folder / (platform::App::SettingsName() + L".ini");
 }
 
-PixelSet WindowRegionPixels(platform::WindowHandle window) {
-  HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-  PixelSet pixels;
-  if (::GetWindowRgn(platform::win32::ToHwnd(window), region) != ERROR) {
-    pixels = RegionPixels(platform::win32::ToHandle<platform::RegionHandle>(region));
-  }
-  ::DeleteObject(region);
-  return pixels;
-}
-
-platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {
-  return ::GetPixel(platform::win32::ToHdc(dc), x, y);
-}
-
-platform::Color PixelAt(const platform::Picture& picture, int x, int y) {
-  const platform::Picture::Native* native = picture.GetNative();
-  return native != nullptr ? ::GetPixel(native->bitmap.dc(), x, y) : CLR_INVALID;
-}
+int LiveRegionsAndBrushes() { return LiveRegions() + LiveBrushes(); }
 
 void PumpMessagesFor(std::chrono::milliseconds duration) {
   PumpMessagesUntil([] { return false; }, duration);
@@ -112,42 +66,9 @@ bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseco
   while (!done()) {
     if (std::chrono::steady_clock::now() >= until) return false;
     platform::App::DoEvents();
-    ::Sleep(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
-
-void PostPress(platform::WindowHandle window, Button button, int x, int y) {
-  const struct {
-    UINT down, up;
-    WPARAM held;
-  } messages[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
-                  {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON},
-                  {WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON}};
-  const auto& m = messages[static_cast<int>(button)];
-  HWND target = reinterpret_cast<HWND>(window);
-  ::PostMessageW(target, m.down, m.held, MAKELPARAM(x, y));
-  ::PostMessageW(target, m.up, 0, MAKELPARAM(x, y));
-}
-
-void PressKey(int virtualKey) {
-  INPUT presses[2] = {};
-  for (INPUT& press : presses) {
-    press.type = INPUT_KEYBOARD;
-    press.ki.wVk = static_cast<WORD>(virtualKey);
-  }
-  presses[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ::SendInput(2, presses, sizeof(INPUT));
-}
-
-int LiveGdiObjects(unsigned long objectType) {
-  int count = 0;
-  for (ULONG_PTR index = 1; index < 0x10000; ++index) {
-    if (::GetObjectType(reinterpret_cast<HGDIOBJ>(index)) == objectType) ++count;
-  }
-  return count;
-}
-
-int LiveRegionsAndBrushes() { return LiveGdiObjects(OBJ_REGION) + LiveGdiObjects(OBJ_BRUSH); }
 
 }  // namespace testing_support

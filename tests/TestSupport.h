@@ -1,6 +1,9 @@
 #pragma once
 // Helpers shared by the tests: the scripted seams of the platform, temporary
-// folders, and reading back real GDI regions and surfaces.
+// folders and files, reading back real regions, window shapes and surfaces, and
+// real input delivered to real windows. Only the platform's own types cross this
+// header; tests/win32/TestSupport.cpp and tests/gtk/TestSupport.cpp give each
+// helper the same meaning on their platform.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -44,13 +47,17 @@ class ScriptedPlatform {
   static constexpr std::int16_t kPressedSince = 0x0001;
 };
 
-// A fresh folder under the temporary folder, removed with everything in it.
+// --- Files -----------------------------------------------------------------------
+
+// A fresh folder under the temporary folder, removed with everything in it, also
+// when a test made parts of it read-only.
 class TempFolder {
  public:
   explicit TempFolder(const std::wstring& nameHint = L"tovrel");
   ~TempFolder();
   const std::filesystem::path& Path() const { return path_; }
-  std::wstring Text() const { return path_.wstring(); }
+  // The folder as the program's own paths spell it.
+  std::wstring Text() const;
 
  private:
   std::filesystem::path path_;
@@ -59,40 +66,164 @@ class TempFolder {
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
+// The settings file of the game as this test executable runs it (see
+// platform::App::SettingsFolder). Its folder exists once this has returned.
+std::filesystem::path GameSettingsFile();
+
+// Makes a file or folder read-only for everybody, or writable for its owner again.
+void MakeReadOnly(const std::filesystem::path& path);
+void MakeWritable(const std::filesystem::path& path);
+
+// Whether this process may write the file (or, when there is none, create a file in
+// its folder) right now: as root, for one, read-only marks keep nobody out.
+bool SystemLetsUsWrite(const std::filesystem::path& file);
+
+// Holds a file open for reading, as another program would, until Release or the
+// end of the object. `othersMayRead` false asks for the file for itself alone.
+class HeldOpen {
+ public:
+  HeldOpen(const std::filesystem::path& file, bool othersMayRead);
+  ~HeldOpen();
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+  void Release();
+
+ private:
+  std::intptr_t handle_;
+};
+
+// Whether a file held open for itself alone keeps other programs from reading and
+// writing it: Windows' share modes do; Linux has none, any program may still open it.
+extern const bool kHeldFilesShutOthersOut;
+
+// Text as the settings file holds it without a byte-order mark, and back: the
+// system's code page on Windows (932, the tests run in a Japanese locale), UTF-8 on
+// Linux. A byte that is no character there reads as U+FFFD on Linux.
+std::string NarrowText(const std::wstring& text);
+std::wstring WideText(const std::string& bytes);
+
+// Whether the narrow text above can hold Japanese: false on Windows outside a
+// Japanese locale, where the tests do not mean what they say.
+bool NarrowTextHoldsJapanese();
+
+// --- Regions, shapes and pixels --------------------------------------------------
+
 using PixelSet = std::set<std::pair<int, int>>;
 
-// Every pixel (x, y) of a region, from its rectangle data.
+// Every pixel (x, y) of a region.
 PixelSet RegionPixels(platform::RegionHandle region);
 
-// The window's current region as pixels (empty when it has none).
+// Whether the window has a shape of its own, and that shape as pixels (empty when
+// it has none): on Windows its window region, on Linux the bounding shape of its X
+// window.
+bool WindowHasShape(platform::WindowHandle window);
 PixelSet WindowRegionPixels(platform::WindowHandle window);
+
+// A pixel of a window's client area as the screen shows it, as 0x00BBGGRR.
+platform::Color ShownPixel(platform::WindowHandle window, int x, int y);
 
 // A pixel of a device context, and of a loaded picture, as 0x00BBGGRR.
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y);
 platform::Color PixelAt(const platform::Picture& picture, int x, int y);
 
-// Lets this thread's windows handle their messages, timers included, through the
+// Live regions and brushes of this process, as the platform keeps them. Wine finds
+// a GDI object by the 16-bit index of its handle alone, so every index is probed;
+// on Windows, which also checks the handle's upper bits, these count 0.
+int LiveRegions();
+int LiveBrushes();
+int LiveRegionsAndBrushes();
+
+// The private memory this process has taken so far, in bytes: committed private
+// pages on Windows (summed over the address space, as Wine reports no PrivateUsage
+// counter), the heap's blocks in use on Linux.
+std::size_t PrivateMemoryBytes();
+
+// --- Windows ---------------------------------------------------------------------
+
+// A window's outer rectangle, and the primary screen's work area, in screen pixels.
+struct ScreenRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+ScreenRect WindowRect(platform::WindowHandle window);
+ScreenRect WorkArea();
+
+bool WindowVisible(platform::WindowHandle window);
+
+// Gives a window the input, as the user does by clicking it.
+void GiveInputTo(platform::WindowHandle window);
+
+// A window's caption, and the size of its client area in pixels.
+std::wstring WindowTitle(platform::WindowHandle window);
+ScreenRect ClientArea(platform::WindowHandle window);  // left and top are 0
+
+// The primary screen's size in pixels.
+ScreenRect ScreenArea();
+
+// The system's own number for a window (the HWND, the X window): unlike our handle
+// of a GTK window, which names its object in memory, it is not handed out again to
+// the next window.
+std::uint64_t SystemWindowId(platform::WindowHandle window);
+
+// --- Events and input ------------------------------------------------------------
+
+// Lets this thread's windows handle their events, timers included, through the
 // program's own event servicing (platform::App::DoEvents), for a while.
 void PumpMessagesFor(std::chrono::milliseconds duration);
 
 // The same until done() holds or timeout has passed. Returns done().
 bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
-// Mouse buttons' window messages, for PostPress.
+// Runs step(1), step(2), … every interval inside whatever event loop runs, a
+// popup menu's or a modal form's included, until the object ends.
+class LoopTimer {
+ public:
+  LoopTimer(std::chrono::milliseconds interval, std::function<void(int tick)> step);
+  ~LoopTimer();
+  LoopTimer(const LoopTimer&) = delete;
+  LoopTimer& operator=(const LoopTimer&) = delete;
+  void Stop();
+
+ private:
+  static void Fire(LoopTimer* timer);
+  std::function<void(int)> step_;
+  int tick_ = 0;
+  std::uintptr_t id_ = 0;
+  bool firing_ = false;
+};
+
 enum class Button { Left, Right, Middle };
 
 // Posts a press and release of a mouse button at a client pixel of window, as the
 // mouse makes them, without dispatching them: the next event servicing does.
 void PostPress(platform::WindowHandle window, Button button, int x, int y);
 
-// A press and release of a virtual key as the keyboard makes them: into the input
-// queue of the thread whose window has the input.
+// Keys for PressKey beyond the arrows and the space bar of platform/User.h.
+namespace Key {
+constexpr int Return = 13;
+constexpr int Escape = 27;
+}  // namespace Key
+
+// A press and release of a virtual key as the keyboard makes them: to the window
+// that has the keyboard (an open popup menu's, while there is one). The next event
+// servicing sees them.
 void PressKey(int virtualKey);
 
-// Live GDI objects of this process of one kind (OBJ_REGION, OBJ_BRUSH, …). Wine
-// finds a GDI object by the 16-bit index of its handle alone, so every index is
-// probed; on Windows, which also checks the handle's upper bits, this counts 0.
-int LiveGdiObjects(unsigned long objectType);
-int LiveRegionsAndBrushes();
+// Asks a window to close as the close button of its caption does, and lets the
+// request be handled.
+void RequestClose(platform::WindowHandle window);
+
+// Whether a popup menu is open on the screen, and closing it as a click elsewhere
+// does (it ends its loop with no item chosen).
+bool PopupMenuShown();
+void ClosePopupMenu();
+
+// The entries of a native menu, as the platform built them.
+struct MenuEntry {
+  std::wstring caption;
+  bool separator = false;
+  int commandId = 0;
+  platform::MenuHandle submenu{};
+};
+std::vector<MenuEntry> MenuEntries(platform::MenuHandle menu);
 
 }  // namespace testing_support

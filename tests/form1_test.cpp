@@ -1,8 +1,6 @@
 // Start-up, level set-up and board drawing of the game window.
 #include <gtest/gtest.h>
 
-#include "platform/win32/Native.h"
-
 #include "game/Form1.h"
 #include "game/Module1.h"
 #include "menu/frmMenu.h"
@@ -18,12 +16,6 @@ using testing_support::PixelAt;
 using testing_support::WindowRegionPixels;
 
 namespace {
-
-std::wstring MenuText(HMENU menu, int position) {
-  wchar_t text[64] = {};
-  ::GetMenuStringW(menu, static_cast<UINT>(position), text, 64, MF_BYPOSITION);
-  return text;
-}
 
 class StartUp : public GameTest {};
 class Board : public GameTest {};
@@ -72,14 +64,10 @@ TEST_F(StartUp, TheStripIsDockedAtTheWorkAreasBottomLeft) {
   EXPECT_EQ(game.Width(), 31 * 240);
   EXPECT_EQ(game.Height(), 840);
   EXPECT_EQ(game.Top(), mod_RGN_Proc::WorkAreaHeight() - 840);
-  RECT window{}, workArea{};
-  ::GetWindowRect(platform::win32::ToHwnd(game.hwnd()), &window);
-  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
-  EXPECT_LE(window.bottom, workArea.bottom);
+  const testing_support::ScreenRect window = testing_support::WindowRect(game.hwnd());
+  EXPECT_LE(window.bottom, testing_support::WorkArea().bottom);
   EXPECT_EQ(window.right - window.left, 496);
   EXPECT_EQ(window.bottom - window.top, 56);
-  EXPECT_TRUE(::GetWindowLongW(platform::win32::ToHwnd(game.hwnd()), GWL_EXSTYLE) &
-              WS_EX_TOOLWINDOW);  // no taskbar button
   // Panel, three buttons and five enemy hands.
   EXPECT_EQ(WindowRegionPixels(game.hwnd()).size(), 2780u);
 }
@@ -88,18 +76,18 @@ TEST_F(StartUp, MenuFormCarriesTheStoredHighScore) {
   StartGame("1234");
   frmMenu& menu = frmMenu::Instance();
   ASSERT_TRUE(menu.IsLoaded());
-  EXPECT_FALSE(::IsWindowVisible(platform::win32::ToHwnd(menu.hwnd())));
-  HMENU popup = platform::win32::ToHmenu(menu.mpop.SubmenuHandle());
-  ASSERT_NE(popup, nullptr);
-  ASSERT_EQ(::GetMenuItemCount(popup), 5);
-  EXPECT_EQ(MenuText(popup, 0), L"ﾊｲｽｺｱ");
-  EXPECT_EQ(::GetMenuState(popup, 1, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
-  EXPECT_EQ(MenuText(popup, 2), L"バージョン情報");
-  EXPECT_EQ(::GetMenuState(popup, 3, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
-  EXPECT_EQ(MenuText(popup, 4), L"終了");
-  HMENU highScore = ::GetSubMenu(popup, 0);
-  ASSERT_EQ(::GetMenuItemCount(highScore), 1);
-  EXPECT_EQ(MenuText(highScore, 0), L"1234");
+  EXPECT_FALSE(testing_support::WindowVisible(menu.hwnd()));
+  ASSERT_NE(menu.mpop.SubmenuHandle(), platform::MenuHandle{});
+  const auto popup = testing_support::MenuEntries(menu.mpop.SubmenuHandle());
+  ASSERT_EQ(popup.size(), 5u);
+  EXPECT_EQ(popup[0].caption, L"ﾊｲｽｺｱ");
+  EXPECT_TRUE(popup[1].separator);
+  EXPECT_EQ(popup[2].caption, L"バージョン情報");
+  EXPECT_TRUE(popup[3].separator);
+  EXPECT_EQ(popup[4].caption, L"終了");
+  const auto highScore = testing_support::MenuEntries(popup[0].submenu);
+  ASSERT_EQ(highScore.size(), 1u);
+  EXPECT_EQ(highScore[0].caption, L"1234");
   EXPECT_EQ(menu.hs.Caption(), L"1234");
 }
 

@@ -1,8 +1,6 @@
 // Mouse input on the strip: the press table, the start label and the popup menu.
 #include <gtest/gtest.h>
 
-#include "platform/win32/Native.h"
-
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -21,6 +19,8 @@ class Mouse : public testing_support::GameTest {
     GameTest::SetUp();
     game_ = &StartGame();
     game_->Timer1.SetEnabled(false);
+    // The mouse presses shown windows only (GTK drops input for a hidden one).
+    game_->Show();
   }
   // A real press (and release) at a pixel of the strip, through its window.
   void Press(int x, int y, testing_support::Button button = testing_support::Button::Left) {
@@ -30,14 +30,22 @@ class Mouse : public testing_support::GameTest {
   Form1* game_ = nullptr;
 };
 
-// Closes the popup menu from inside its own modal loop and notes whether it was up.
-bool g_menuSeen = false;
-void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
-  ::KillTimer(nullptr, id);
-  HWND menu = ::FindWindowW(L"#32768", nullptr);
-  g_menuSeen = menu != nullptr && ::IsWindowVisible(menu);
-  ::EndMenu();
-}
+// Closes the popup menu from inside its own loop, 200 ms from now, and notes whether
+// it was up.
+class MenuCloser {
+ public:
+  MenuCloser()
+      : timer_(std::chrono::milliseconds(200), [this](int) {
+          timer_.Stop();
+          seen_ = testing_support::PopupMenuShown();
+          testing_support::ClosePopupMenu();
+        }) {}
+  bool Seen() const { return seen_; }
+
+ private:
+  bool seen_ = false;
+  testing_support::LoopTimer timer_;
+};
 
 }  // namespace
 
@@ -79,10 +87,9 @@ TEST_F(Mouse, RightButtonOpensTheMenuInEveryMode) {
   for (const wchar_t* mode : {L"wt", L"", L"add", L"move"}) {
     game_->PlayMode = mode;
     game_->ChosenHand = 2;
-    g_menuSeen = false;
-    ::SetTimer(nullptr, 0, 200, &CloseMenu);
+    MenuCloser closer;
     game_->Form_MouseDown(platform::MouseButton::Right, 0, 300, 300);
-    EXPECT_TRUE(g_menuSeen) << "mode '" << platform::ToUtf8(mode) << "'";
+    EXPECT_TRUE(closer.Seen()) << "mode '" << platform::ToUtf8(mode) << "'";
     EXPECT_EQ(game_->PlayMode, mode);
     EXPECT_EQ(game_->ChosenHand, 2);
   }
@@ -130,11 +137,9 @@ TEST_F(Mouse, OtherButtonsOverTheLabelReachNoHandler) {
     for (const auto& c : cases) {
       game_->PlayMode = mode;
       game_->ChosenHand = 2;
-      g_menuSeen = false;
-      const UINT_PTR closer = ::SetTimer(nullptr, 0, 200, &CloseMenu);
+      MenuCloser closer;
       Press(c.x, c.y, c.button);
-      if (!g_menuSeen) ::KillTimer(nullptr, closer);
-      EXPECT_EQ(g_menuSeen, c.menu) << "mode '" << platform::ToUtf8(mode) << "' at " << c.x << ","
+      EXPECT_EQ(closer.Seen(), c.menu) << "mode '" << platform::ToUtf8(mode) << "' at " << c.x << ","
                                     << c.y;
       EXPECT_EQ(game_->PlayMode, mode);
       EXPECT_EQ(game_->ChosenHand, 2);

@@ -2,8 +2,7 @@
 // exactly its shape's pixels, so a picture clipped to its shape loses nothing.
 #include <gtest/gtest.h>
 
-#include "platform/win32/Native.h"
-
+#include "platform/Gdi.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
@@ -37,7 +36,7 @@ class Pictures : public ::testing::Test {
   PixelSet Shape(int i) {
     const platform::RegionHandle region = mod_RGN_Proc::CreateRGNShape(i, 0, 0);
     PixelSet pixels = testing_support::RegionPixels(region);
-    ::DeleteObject(platform::win32::ToHrgn(region));
+    platform::gdi::DeleteObject(region);
     return pixels;
   }
   testing_support::ScriptedPlatform script_;

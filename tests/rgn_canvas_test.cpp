@@ -2,8 +2,7 @@
 // as the window's shape, and the Tag protocol.
 #include <gtest/gtest.h>
 
-#include "platform/win32/Native.h"
-
+#include "platform/Gdi.h"
 #include "platform/Screen.h"
 #include "platform/Text.h"
 #include "rgn/frm_RGN_Picture.h"
@@ -122,11 +121,13 @@ TEST_F(Canvas, OtherModesOnlyGatherTheOutline) {
 
 TEST_F(Canvas, ModeTwoFillsTheShapeAndRestoresTheBrush) {
   canvas_.Tag = L"0,2";
-  HDC dc = platform::win32::ToHdc(canvas_.hdc());
-  HBRUSH mine = ::CreateSolidBrush(RGB(1, 2, 3));
-  ::SelectObject(dc, mine);
-  const int regionsBefore = testing_support::LiveGdiObjects(OBJ_REGION);
-  const int brushesBefore = testing_support::LiveGdiObjects(OBJ_BRUSH);
+  namespace gdi = platform::gdi;
+  const platform::DeviceContext dc = canvas_.hdc();
+  const platform::BrushHandle mine =
+      gdi::CreateBrushIndirect({gdi::BrushStyle::Solid, platform::Rgb(1, 2, 3)});
+  const platform::BrushHandle original = gdi::SelectObject(dc, mine);
+  const int regionsBefore = testing_support::LiveRegions();
+  const int brushesBefore = testing_support::LiveBrushes();
 
   double x = 0, y = 0;
   DrawRGNShape(1, canvas_, x, y, static_cast<double>(kRed));
@@ -136,12 +137,11 @@ TEST_F(Canvas, ModeTwoFillsTheShapeAndRestoresTheBrush) {
   DrawRGNShape(1, canvas_, x, y);  // no colour: the canvas's BackColor
   EXPECT_EQ(Surface(24, 8), canvas_.BackColor());
 
-  EXPECT_EQ(::GetCurrentObject(dc, OBJ_BRUSH), mine);
-  EXPECT_EQ(testing_support::LiveGdiObjects(OBJ_REGION), regionsBefore + 1);  // the gathered one
-  EXPECT_EQ(testing_support::LiveGdiObjects(OBJ_BRUSH), brushesBefore);
+  EXPECT_EQ(testing_support::LiveRegions(), regionsBefore + 1);  // the gathered one
+  EXPECT_EQ(testing_support::LiveBrushes(), brushesBefore);
+  EXPECT_EQ(gdi::SelectObject(dc, original), mine) << "the canvas's brush is selected again";
   ApplyRGNCanvas(canvas_);
-  ::SelectObject(dc, ::GetStockObject(WHITE_BRUSH));
-  ::DeleteObject(mine);
+  gdi::DeleteObject(mine);
 }
 
 TEST_F(Canvas, ApplyingNothingGivesBackTheFullRectangle) {
@@ -149,9 +149,7 @@ TEST_F(Canvas, ApplyingNothingGivesBackTheFullRectangle) {
   ApplyRGNCanvas(canvas_);
   ASSERT_FALSE(WindowRegionPixels(canvas_.hwnd()).empty());
   ApplyRGNCanvas(canvas_);
-  HRGN probe = ::CreateRectRgn(0, 0, 0, 0);
-  EXPECT_EQ(::GetWindowRgn(platform::win32::ToHwnd(canvas_.hwnd()), probe), ERROR);
-  ::DeleteObject(probe);
+  EXPECT_FALSE(testing_support::WindowHasShape(canvas_.hwnd()));
   EXPECT_EQ(canvas_.Tag, L"0,1");
 }
 

@@ -1,10 +1,9 @@
-// The shape catalogue against real GDI regions.
+// The shape catalogue against the platform's real regions.
 #include <gtest/gtest.h>
-
-#include "platform/win32/Native.h"
 
 #include <cstring>
 
+#include "platform/Gdi.h"
 #include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
 #include "rgn/mod_RGN_Steps.h"
@@ -27,7 +26,7 @@ class Catalogue : public ::testing::Test {
 PixelSet ShapePixels(double shape) {
   const platform::RegionHandle region = mod_RGN_Proc::CreateRGNShape(shape, 0, 0);
   PixelSet pixels = RegionPixels(region);
-  ::DeleteObject(platform::win32::ToHrgn(region));
+  platform::gdi::DeleteObject(region);
   return pixels;
 }
 
@@ -116,7 +115,7 @@ TEST_F(Catalogue, ShapesThatAreNoRegionEndTheProgramWithTheMessage) {
 TEST_F(Catalogue, CreatedShapesMoveByWholePixels) {
   const platform::RegionHandle region = mod_RGN_Proc::CreateRGNShape(1, 239, 22.5);
   const PixelSet pixels = RegionPixels(region);
-  ::DeleteObject(platform::win32::ToHrgn(region));
+  platform::gdi::DeleteObject(region);
   EXPECT_EQ(*pixels.begin(), std::make_pair(15, 2));  // (15 + 0, 1 + 1): corner cut
   EXPECT_EQ(pixels.size(), 252u);
 }

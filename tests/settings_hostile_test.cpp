@@ -1,10 +1,8 @@
 // Settings files as a player, an editor or a full disk may leave them: what start-up
 // reads from each, and what storing a new best score does to the file. Every case is
-// a real file (or folder) beside the test executable, read by a real Form1 Load and
+// a real file (or folder) in the settings file's place, read by a real Form1 Load and
 // written by a real lost game.
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 #include <cstdint>
 #include <cstring>
@@ -21,6 +19,7 @@
 
 using namespace std::string_literals;
 using Module1::EnemyRow;
+using testing_support::HeldOpen;
 using testing_support::ProgramEnded;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
@@ -35,10 +34,10 @@ enum class Text { Ansi, Utf16 };
 enum class Place {
   File,                 // a file
   FolderInItsPlace,     // a folder named like the settings file
-  ReadOnlyFile,         // the file with FILE_ATTRIBUTE_READONLY
-  ReadOnlyFolder,       // the executable's folder with FILE_ATTRIBUTE_READONLY
+  ReadOnlyFile,         // the file marked read-only
+  ReadOnlyFolder,       // the settings file's folder marked read-only
   OpenForReading,       // held open by another handle that lets others only read
-  OpenExclusively,      // held open by another handle that shares nothing
+  OpenExclusively,      // held open by another handle that asks to share nothing
 };
 
 struct HostileFile {
@@ -50,35 +49,44 @@ struct HostileFile {
   std::vector<std::wstring> kept;    // lines a stored best leaves in place, in order
 };
 
-std::string Ansi(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-  return bytes;
-}
+std::string Ansi(const std::wstring& text) { return testing_support::NarrowText(text); }
 
+// UTF-16LE units byte by byte, whatever the width of wchar_t (4 bytes on Linux).
 std::string Utf16WithByteOrderMark(const std::wstring& text) {
   std::string bytes = "\xFF\xFE";
-  bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  const auto unit = [&bytes](std::uint32_t u) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  };
+  for (const wchar_t c : text) {
+    const auto code = static_cast<std::uint32_t>(c);
+    if (code < 0x10000) {
+      unit(code);
+    } else {
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
   return bytes;
 }
 
 std::wstring Decode(const std::string& bytes, Text text) {
   if (text == Text::Utf16) {
-    std::wstring wide(bytes.size() >= 2 ? (bytes.size() - 2) / 2 : 0, L'\0');
-    if (!wide.empty()) std::memcpy(wide.data(), bytes.data() + 2, wide.size() * sizeof(wchar_t));
+    std::wstring wide;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      std::uint32_t code = static_cast<unsigned char>(bytes[i]) |
+                           static_cast<unsigned char>(bytes[i + 1]) << 8;
+      if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size() && sizeof(wchar_t) == 4) {
+        const std::uint32_t low = static_cast<unsigned char>(bytes[i + 2]) |
+                                  static_cast<unsigned char>(bytes[i + 3]) << 8;
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+      wide += static_cast<wchar_t>(code);
+    }
     return wide;
   }
-  if (bytes.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                         nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
-                        size);
-  return wide;
+  return testing_support::WideText(bytes);
 }
 
 std::vector<std::wstring> Lines(const std::wstring& text) {
@@ -160,7 +168,7 @@ const std::vector<HostileFile>& Cases() {
   static const std::vector<HostileFile> cases = [] {
     std::vector<std::wstring> fillerLines;
     const std::wstring filler = Filler(fillerLines);
-    const std::string fullWidth123 = "\x82\x50\x82\x51\x82\x52";  // "１２３" in code page 932
+    const std::string fullWidth123 = Ansi(L"１２３");
     const std::string six = std::string(507, '0') + "123" + std::string(90, '4');
     const std::string huge = std::string(508, '0') + "98" + std::string(100000 - 510, '7');
     const std::string junk = "\x01\x02\x7f\x80\xfe junk";
@@ -208,15 +216,15 @@ const std::vector<HostileFile>& Cases() {
         {"read-only folder, no file", Place::ReadOnlyFolder, std::nullopt, 0, Text::Ansi, {}},
         {"open elsewhere for reading", Place::OpenForReading, AroundAnsi("HIGHSCORE=400"), 400,
          Text::Ansi, kAround},
-        {"open elsewhere exclusively", Place::OpenExclusively, AroundAnsi("HIGHSCORE=400"), 0,
-         Text::Ansi, kAround},
+        {"open elsewhere exclusively", Place::OpenExclusively, AroundAnsi("HIGHSCORE=400"),
+         testing_support::kHeldFilesShutOthersOut ? 0 : 400, Text::Ansi, kAround},
     };
   }();
   return cases;
 }
 
 // Puts a case in the settings file's place for the lifetime of the object and takes
-// it away again, attributes and handles included.
+// it away again, read-only marks and other handles included.
 class Placed {
  public:
   Placed(const HostileFile& c, const std::filesystem::path& file) : file_(file), place_(c.place) {
@@ -225,24 +233,16 @@ class Placed {
       return;
     }
     if (c.bytes) WriteFileBytes(file_, *c.bytes);
-    if (place_ == Place::ReadOnlyFile) ::SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_READONLY);
-    if (place_ == Place::ReadOnlyFolder) {
-      folderAttributes_ = ::GetFileAttributesW(file_.parent_path().c_str());
-      ::SetFileAttributesW(file_.parent_path().c_str(),
-                           folderAttributes_ | FILE_ATTRIBUTE_READONLY);
-    }
+    if (place_ == Place::ReadOnlyFile) testing_support::MakeReadOnly(file_);
+    if (place_ == Place::ReadOnlyFolder) testing_support::MakeReadOnly(file_.parent_path());
     if (place_ == Place::OpenForReading || place_ == Place::OpenExclusively) {
-      holder_ = ::CreateFileW(file_.c_str(), GENERIC_READ,
-                              place_ == Place::OpenForReading ? FILE_SHARE_READ : 0, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      holder_.emplace(file_, place_ == Place::OpenForReading);
     }
   }
   ~Placed() {
     Release();
-    if (place_ == Place::ReadOnlyFolder) {
-      ::SetFileAttributesW(file_.parent_path().c_str(), folderAttributes_);
-    }
-    ::SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (place_ == Place::ReadOnlyFolder) testing_support::MakeWritable(file_.parent_path());
+    testing_support::MakeWritable(file_);
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
   }
@@ -250,41 +250,23 @@ class Placed {
   Placed& operator=(const Placed&) = delete;
 
   // Lets go of the other handle, so that the file can be read back.
-  void Release() {
-    if (holder_ != INVALID_HANDLE_VALUE) ::CloseHandle(holder_);
-    holder_ = INVALID_HANDLE_VALUE;
-  }
+  void Release() { holder_.reset(); }
 
-  // Whether this process may write there at all: running as root under Wine, for
-  // one, the read-only attribute does not keep anybody out.
-  bool SystemLetsUsWrite() const {
-    if (std::filesystem::exists(file_)) {
-      HANDLE probe = ::CreateFileW(file_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (probe == INVALID_HANDLE_VALUE) return false;
-      ::CloseHandle(probe);
-      return true;
-    }
-    const std::filesystem::path probePath = file_.parent_path() / L"write_probe.tmp";
-    HANDLE probe = ::CreateFileW(probePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return false;
-    ::CloseHandle(probe);
-    return true;
-  }
+  // Whether this process may write there at all, with the other handle as it is:
+  // running as root, for one, read-only marks do not keep anybody out.
+  bool SystemLetsUsWrite() const { return testing_support::SystemLetsUsWrite(file_); }
 
  private:
   std::filesystem::path file_;
   Place place_;
-  DWORD folderAttributes_ = FILE_ATTRIBUTE_DIRECTORY;
-  HANDLE holder_ = INVALID_HANDLE_VALUE;
+  std::optional<HeldOpen> holder_;
 };
 
 class HostileSettings : public testing_support::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_EQ(::GetACP(), 932u) << "the tests run in a Japanese locale";
+    ASSERT_TRUE(testing_support::NarrowTextHoldsJapanese()) << "the tests run in a Japanese locale";
   }
 
   // Ends a running game with score: an enemy hand reaches cell 1 on the next tick.
@@ -333,9 +315,13 @@ TEST_F(HostileSettings, ANewBestIsStoredKeepingTheRestOrReported) {
     Placed placed(c, SettingsFile());
     Form1& game = StartGame();
     ASSERT_EQ(game.HighScore, c.read);
-    const bool writable = c.place == Place::File ||
-                          ((c.place == Place::ReadOnlyFile || c.place == Place::ReadOnlyFolder) &&
-                           placed.SystemLetsUsWrite());
+    // A file held open elsewhere stays writable where nothing shuts others out.
+    const bool writable =
+        c.place == Place::File ||
+        ((c.place == Place::ReadOnlyFile || c.place == Place::ReadOnlyFolder) &&
+         placed.SystemLetsUsWrite()) ||
+        ((c.place == Place::OpenForReading || c.place == Place::OpenExclusively) &&
+         !testing_support::kHeldFilesShutOthersOut);
     LoseWith(game, kNewBest);
     placed.Release();
     const std::string after =

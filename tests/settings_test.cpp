@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/App.h"
 #include "rgn/mod_RGN_Proc.h"
 #include "tests/TestSupport.h"
 
@@ -11,10 +12,20 @@ using testing_support::ReadFileBytes;
 using testing_support::TempFolder;
 using testing_support::WriteFileBytes;
 
-TEST(SettingsPath, JoinsFolderAndBaseNameWithOneBackslash) {
-  EXPECT_EQ(SettingsFilePath(L"C:\\Games\\Tovrel", L"Tovrel"), L"C:\\Games\\Tovrel\\Tovrel.ini");
-  EXPECT_EQ(SettingsFilePath(L"D:\\", L"Tovrel"), L"D:\\Tovrel.ini");
-  EXPECT_EQ(SettingsFilePath(L"\\\\server\\share\\", L"game"), L"\\\\server\\share\\game.ini");
+// The separator is the system's: a backslash on Windows, a slash on Linux.
+TEST(SettingsPath, JoinsFolderAndBaseNameWithOneSeparator) {
+  const std::wstring s(1, platform::App::kPathSeparator);
+  const struct {
+    std::wstring folder, baseName, path;
+  } cases[] = {
+      {L"C:" + s + L"Games" + s + L"Tovrel", L"Tovrel",
+       L"C:" + s + L"Games" + s + L"Tovrel" + s + L"Tovrel.ini"},
+      {L"D:" + s, L"Tovrel", L"D:" + s + L"Tovrel.ini"},
+      {s + s + L"server" + s + L"share" + s, L"game",
+       s + s + L"server" + s + L"share" + s + L"game.ini"},
+      {s, L"Tovrel", s + L"Tovrel.ini"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SettingsFilePath(c.folder, c.baseName), c.path);
 }
 
 TEST(Settings, MissingFileSectionOrKeyReadsEmpty) {
@@ -72,8 +83,12 @@ TEST(Settings, WorkInFoldersWithAnyName) {
   }
 }
 
+// Linux makes a missing settings folder on the first write: the missing folder here
+// lies under a file, where no folder can be made either.
 TEST(Settings, WriteIntoAMissingFolderReportsFailure) {
   TempFolder folder;
-  const std::wstring missing = folder.Text() + L"\\no such folder";
+  WriteFileBytes(folder.Path() / L"a file", "");
+  const std::wstring s(1, platform::App::kPathSeparator);
+  const std::wstring missing = folder.Text() + s + L"a file" + s + L"no such folder";
   EXPECT_FALSE(WriteIniFile(SettingsFilePath(missing, L"Tovrel"), L"DATA", L"HIGHSCORE", L"1"));
 }

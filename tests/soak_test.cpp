@@ -1,10 +1,8 @@
 // Long play without wear: a shown game plays many ticks with seeded random keys and
-// real mouse messages, checking its state at every tick and its GDI objects and
-// memory at the end. TOVREL_SOAK_TICKS sets the length (100000 for the full run),
+// real mouse messages, checking its state at every tick and its regions, brushes
+// and memory at the end. TOVREL_SOAK_TICKS sets the length (100000 for the full run),
 // TOVREL_SOAK_SEED the seed.
 #include <gtest/gtest.h>
-
-#include "platform/win32/Native.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,21 +26,6 @@ namespace {
 unsigned long EnvNumber(const char* name, unsigned long fallback) {
   const char* text = std::getenv(name);
   return text != nullptr && *text != '\0' ? std::strtoul(text, nullptr, 10) : fallback;
-}
-
-// Committed private memory of this process, summed over its address space (Wine
-// reports no PrivateUsage counter).
-std::size_t PrivateBytes() {
-  std::size_t total = 0;
-  MEMORY_BASIC_INFORMATION block{};
-  const char* address = nullptr;
-  while (::VirtualQuery(address, &block, sizeof block) == sizeof block) {
-    if (block.State == MEM_COMMIT && block.Type == MEM_PRIVATE) total += block.RegionSize;
-    const char* next = static_cast<const char*>(block.BaseAddress) + block.RegionSize;
-    if (next <= address) break;
-    address = next;
-  }
-  return total;
 }
 
 // What must hold after every tick; empty when it does.
@@ -88,8 +71,8 @@ TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
   script_.randoms.clear();
 
   Form1* game = &NewGame();
-  const int regionsAtStart = testing_support::LiveGdiObjects(OBJ_REGION);
-  const int brushesAtStart = testing_support::LiveGdiObjects(OBJ_BRUSH);
+  const int regionsAtStart = testing_support::LiveRegions();
+  const int brushesAtStart = testing_support::LiveBrushes();
   std::size_t privateAtTick1000 = 0;
   unsigned long games = 1, levels = 0;
 
@@ -105,8 +88,7 @@ TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
       const bool row = percent(random) < 40;
       const int x = row ? percent(random) * 496 / 100 : percent(random) * 48 / 100;
       const int y = row ? 40 + percent(random) % 16 : percent(random) % 32;
-      ::PostMessageW(platform::win32::ToHwnd(game->hwnd()), WM_LBUTTONDOWN, MK_LBUTTON,
-                     MAKELPARAM(x, y));
+      testing_support::PostPress(game->hwnd(), testing_support::Button::Left, x, y);
     }
     const std::int32_t levelBefore = game->Level;
     try {
@@ -119,14 +101,14 @@ TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
     script_.messages.clear();
     const std::string broken = BrokenInvariant(*game);
     ASSERT_EQ(broken, "") << "at tick " << tick;
-    if (tick == 1000) privateAtTick1000 = PrivateBytes();
+    if (tick == 1000) privateAtTick1000 = testing_support::PrivateMemoryBytes();
   }
 
-  const std::size_t privateAtEnd = PrivateBytes();
+  const std::size_t privateAtEnd = testing_support::PrivateMemoryBytes();
   std::printf("soak: %lu games, %lu levels won; private memory %zu bytes at tick 1000, %zu at "
               "the end\n", games, levels, privateAtTick1000, privateAtEnd);
-  EXPECT_EQ(testing_support::LiveGdiObjects(OBJ_REGION), regionsAtStart);
-  EXPECT_EQ(testing_support::LiveGdiObjects(OBJ_BRUSH), brushesAtStart);
+  EXPECT_EQ(testing_support::LiveRegions(), regionsAtStart);
+  EXPECT_EQ(testing_support::LiveBrushes(), brushesAtStart);
   if (ticks >= 1000) {
     EXPECT_LE(static_cast<double>(privateAtEnd), privateAtTick1000 * 1.01);
   }

@@ -420,6 +420,7 @@ TEST_F(Tick, PressesHandledWhileTheTickDrawsActOnTheRestOfTheTick) {
        PlayModes::Running, Module1::kScissors, true, Module1::kScissors},
   };
   Foreground();
+  game_->Show();  // the mouse presses shown windows only
   for (const auto& c : cases) {
     ClearRows();
     EnemyRow[27] = Module1::kPaper;

@@ -62,8 +62,45 @@ void HandleEvent(GdkEvent* event, gpointer) {
     g_deferredInput.push_back(gdk_event_copy(event));
     return;
   }
+  // GTK drops a close request for any window but the one of a modal form while that
+  // form is shown; a form is asked to unload whatever is shown, as on Windows.
+  if (event->type == GDK_DELETE) {
+    if (Form* form = FormOfWindow(gtk_get_event_widget(event))) {
+      FormEvents::Unload(*form, UnloadMode::FormControlMenu);
+      return;
+    }
+  }
   gtk_main_do_event(event);
 }
+
+void RequeueDeferredInput();
+
+}  // namespace
+
+void HandleWindowEventsNow() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return;
+  gdk_display_sync(display);
+  std::vector<GdkEvent*> input;
+  while (GdkEvent* event = gdk_display_get_event(display)) {
+    if (IsInput(event)) {
+      input.push_back(event);
+      continue;
+    }
+    HandleEvent(event, nullptr);
+    gdk_event_free(event);
+  }
+  for (GdkEvent* event : input) {
+    if (g_deferInput) {
+      g_deferredInput.push_back(event);
+    } else {
+      gdk_event_put(event);
+      gdk_event_free(event);
+    }
+  }
+}
+
+namespace {
 
 void RequeueDeferredInput() {
   std::vector<GdkEvent*> events;

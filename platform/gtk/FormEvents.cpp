@@ -33,6 +33,25 @@ int ButtonOf(guint gdkButton) {
   }
 }
 
+// A press of the right button where the pointer is, over window: what a popup
+// menu opened by the program itself, not by a press (from a timer, say), opens at.
+// GTK opens a popup menu only for an event that tells it the pointer and its seat.
+GdkEvent* PressAtPointer(GtkWidget* window) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(window);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (gdkWindow == nullptr || pointer == nullptr) return nullptr;
+  GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
+  press->button.window = GDK_WINDOW(g_object_ref(gdkWindow));
+  press->button.time = GDK_CURRENT_TIME;
+  press->button.button = 3;
+  gdk_window_get_device_position_double(gdkWindow, pointer, &press->button.x, &press->button.y,
+                                        nullptr);
+  gdk_device_get_position_double(pointer, nullptr, &press->button.x_root, &press->button.y_root);
+  gdk_event_set_device(press, pointer);
+  return press;
+}
+
 Control* ControlTakingClickAt(Form& form, int x, int y) {
   for (Control* control : form.Controls()) {
     if (control->TakesClickAt(x, y)) return control;
@@ -124,12 +143,16 @@ int Form::ChooseFromPopupMenu(WindowHandle owner, MenuHandle menu) {
   GtkWidget* popup = reinterpret_cast<GtkWidget*>(static_cast<std::intptr_t>(HandleValue(menu)));
   if (popup == nullptr || window == nullptr) return 0;
   GdkEvent* trigger = gtk_get_current_event();
+  if (trigger == nullptr) trigger = PressAtPointer(window);
   gtk::TakeMenuChoice();
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   const gulong closed = g_signal_connect_swapped(popup, "deactivate",
                                                  G_CALLBACK(&g_main_loop_quit), loop);
   gtk_menu_popup_at_pointer(GTK_MENU(popup), trigger);
   if (gtk_widget_get_visible(popup)) gtk::RunPopupLoop(loop);
+  // Closing the menu gives up its grab; what the display says about that must reach
+  // the menu now, or it takes it for the end of the menu's next showing.
+  gtk::HandleWindowEventsNow();
   g_signal_handler_disconnect(popup, closed);
   g_main_loop_unref(loop);
   if (trigger != nullptr) gdk_event_free(trigger);

@@ -14,16 +14,28 @@ constexpr char kFormKey[] = "tovrel-form";
 
 int g_modalLoops = 0;  // ShowModal loops running, one inside the other
 
+// GTK gives a hidden window its place and size only when it is shown; until then
+// its X window keeps the first ones. The X window of a hidden window is placed
+// here at once, as a window of Windows is, so that it has its geometry before the
+// first showing (GTK asks for the same when it shows the window).
+void PlaceHiddenXWindow(Form::Native& native) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(native.window);
+  if (gdkWindow == nullptr || gtk_widget_get_mapped(native.window)) return;
+  gdk_window_move_resize(gdkWindow, native.x, native.y, native.width, native.height);
+}
+
 // Moves the window, and remembers where it was asked to go until the display has
 // confirmed it.
 void Place(Form::Native& native) {
   gtk_window_move(GTK_WINDOW(native.window), native.x, native.y);
   native.placePending = true;
+  PlaceHiddenXWindow(native);
 }
 
 void Resize(Form::Native& native) {
   gtk_widget_set_size_request(native.fixed, native.width, native.height);
   gtk_window_resize(GTK_WINDOW(native.window), native.width, native.height);
+  PlaceHiddenXWindow(native);
 }
 
 void ScreenSize(int& width, int& height) {
@@ -130,6 +142,7 @@ void Form::CreateWindowNow() {
   // window's input shape: it is realized here too, before any shape is given.
   gtk_widget_realize(window);
   gtk_widget_realize(native.fixed);
+  PlaceHiddenXWindow(native);
   // A fixed dialog frame offers moving and closing only: no minimise or maximise
   // button on its caption bar.
   if (framed) {

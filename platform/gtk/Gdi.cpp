@@ -74,9 +74,6 @@ BrushHandle KeepBrush(gdi::BrushStyle style, Color color) {
   return HandleFrom<BrushHandle>(number);
 }
 
-std::size_t LiveRegionCount() { return Regions().size(); }
-std::size_t LiveBrushCount() { return Brushes().size(); }
-
 bool BrushExists(BrushHandle brush) { return FindBrush(brush) != nullptr; }
 
 bool ReleaseBrush(BrushHandle brush) { return Brushes().erase(HandleValue(brush)) != 0; }
@@ -88,6 +85,9 @@ bool BrushColor(BrushHandle brush, Color& color) {
   color = found->color;
   return true;
 }
+
+int LiveRegionCount() { return static_cast<int>(Regions().size()); }
+int LiveBrushCount() { return static_cast<int>(Brushes().size()); }
 
 DeviceContext CreateDc(cairo_surface_t* surface) {
   const std::int64_t number = NextHandleNumber();

@@ -71,6 +71,8 @@ void MenuItem::AppendTo(MenuHandle parentMenu) {
     if (native_->submenu != nullptr) {
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), native_->submenu);
     } else {
+      // Kept on the item too, so that what the menu holds can be read back.
+      g_object_set_data(G_OBJECT(item), gtk::kMenuCommandIdKey, GINT_TO_POINTER(commandId_));
       g_signal_connect_swapped(item, "activate", G_CALLBACK(+[](gpointer id) {
                                  gtk::MenuItemChosen(GPOINTER_TO_INT(id));
                                }),

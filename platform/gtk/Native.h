@@ -96,10 +96,11 @@ BrushHandle KeepBrush(gdi::BrushStyle style, Color color);
 bool ReleaseBrush(BrushHandle brush);
 bool BrushExists(BrushHandle brush);
 bool BrushColor(BrushHandle brush, Color& color);
-// How many regions and brushes the tables hold: those made and not yet released or
-// handed to a window.
-std::size_t LiveRegionCount();
-std::size_t LiveBrushCount();
+
+// How many regions and brushes the tables hold now: the handles a caller owns and
+// has not released.
+int LiveRegionCount();
+int LiveBrushCount();
 }  // namespace platform::gtk
 
 namespace platform::gtk {
@@ -126,6 +127,9 @@ GdkMonitor* PrimaryMonitor();
 namespace platform::gtk {
 // Runs loop while a popup menu is open; PopupMenuOpen is true meanwhile.
 void RunPopupLoop(GMainLoop* loop);
+
+// The object data under which a menu item that runs a command keeps its command id.
+inline constexpr char kMenuCommandIdKey[] = "tovrel-command-id";
 }  // namespace platform::gtk
 
 namespace platform::gtk {
@@ -143,6 +147,11 @@ cairo_region_t* TakeRegion(RegionHandle region);
 
 // Forgets which keys are held: a window that loses the keyboard sees no releases.
 void ReleaseAllKeys();
+
+// Waits for the display to answer what was asked of it and handles its pending
+// events now, but for keyboard and mouse input, which stays queued in its order for
+// the loop that reads it. Timers and other sources do not run.
+void HandleWindowEventsNow();
 }  // namespace platform::gtk
 
 namespace platform {

@@ -2,9 +2,14 @@
 #include "platform/User.h"
 
 #include <array>
+#include <vector>
 
 #include "platform/Script.h"
 #include "platform/gtk/FormNative.h"
+
+// Last: X11 defines macros (None, Bool) that the headers above use as names.
+#include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
 
 namespace platform::user {
 namespace {
@@ -46,12 +51,37 @@ int VirtualKeyOf(guint keyval) {
   }
 }
 
-// The window is realized when its form loads, so its GDK window exists.
+// Sets one of the X window's shapes (drawn or input) to region; null: none.
+void SetXShape(GdkWindow* gdkWindow, int kind, const cairo_region_t* region) {
+  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+  const ::Window xWindow = GDK_WINDOW_XID(gdkWindow);
+  if (region == nullptr) {
+    XShapeCombineMask(display, xWindow, kind, 0, 0, 0, ShapeSet);
+    return;
+  }
+  std::vector<XRectangle> rects(static_cast<std::size_t>(cairo_region_num_rectangles(region)));
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    cairo_rectangle_int_t rect;
+    cairo_region_get_rectangle(region, static_cast<int>(i), &rect);
+    rects[i] = XRectangle{static_cast<short>(rect.x), static_cast<short>(rect.y),
+                          static_cast<unsigned short>(rect.width),
+                          static_cast<unsigned short>(rect.height)};
+  }
+  XShapeCombineRectangles(display, xWindow, kind, 0, 0, rects.data(),
+                          static_cast<int>(rects.size()), ShapeSet, YXBanded);
+}
+
+// The window is realized when its form loads, so its GDK window exists. GDK keeps
+// the shape of a hidden window to itself until the window is shown; the X window
+// gets it at once too, as a window of Windows does, so that the strip is never
+// shown, not even for one frame, without its shape.
 void SetShape(GtkWidget* window, const cairo_region_t* shape) {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   if (gdkWindow == nullptr) return;
   gdk_window_shape_combine_region(gdkWindow, shape, 0, 0);
   gdk_window_input_shape_combine_region(gdkWindow, shape, 0, 0);
+  SetXShape(gdkWindow, ShapeBounding, shape);
+  SetXShape(gdkWindow, ShapeInput, shape);
 }
 
 }  // namespace

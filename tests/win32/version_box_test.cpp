@@ -1,5 +1,6 @@
-// The version box: its window, its controls as drawn, how it closes, and the
-// executable's icon and version resources.
+// The version box as Windows shows it: its window styles, its controls as drawn,
+// its caption's close mark, what Windows does to the game window meanwhile, and
+// the executable's icon and version resources.
 #include <gtest/gtest.h>
 
 #include "platform/win32/Native.h"
@@ -18,6 +19,9 @@
 #include "platform/Label.h"
 #include "tests/GameProcess.h"
 #include "tests/TestSupport.h"
+#include "tests/VersionBoxFixture.h"
+
+using testing_support::VersionBox;
 
 namespace {
 
@@ -207,30 +211,6 @@ class ButtonMark {
   std::vector<bool> ink_;
 };
 
-// A second loaded form stands in for the game window: the open box must disable it,
-// and it keeps the program's list of forms from running empty when the box unloads.
-platform::FormDesign GameWindowStandIn() {
-  platform::FormDesign design;
-  design.name = L"StandIn";
-  design.left = 0;
-  design.top = 0;
-  design.clientWidth = 1500;
-  design.clientHeight = 600;
-  return design;
-}
-
-class VersionBox : public ::testing::Test {
- protected:
-  void SetUp() override {
-    game_.Show();
-    ::SetForegroundWindow(platform::win32::ToHwnd(game_.hwnd()));
-    Pump(100);
-  }
-  void TearDown() override { frm_Version::Instance().Unload(); }
-
-  platform::Form game_{GameWindowStandIn()};
-};
-
 // Runs one step on every tick of a thread timer, inside whatever message loop runs:
 // the way to act on the box while ShowModal waits for it to close.
 class TickScript {
@@ -393,60 +373,29 @@ TEST_F(VersionBox, CloseButtonShowsTheCloseMark) {
   EXPECT_GE(mark.MirrorMatch(false), 0.9) << "not the same mirrored top to bottom";
 }
 
-// Each way of closing the box ends ShowModal with the box unloaded and the game
-// window enabled and in front again; Esc is no way to close it. Every showing loads
-// the box afresh.
-TEST_F(VersionBox, ClosesByOkEnterOrCaptionButtonButNotByEsc) {
-  const struct {
-    const char* name;
-    std::function<void()> act;
-    bool closes;
-  } cases[] = {
-      {"OK clicked", [] { ::PostMessageW(OkButton(), BM_CLICK, 0, 0); }, true},
-      {"Enter", [] { ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_RETURN, 1); }, true},
-      {"Enter typed while a timer event services pending events",
-       [] {
-         testing_support::PressKey(VK_RETURN);
-         platform::App::DoEvents();  // as every drawing of the game's board does
-       },
-       true},
-      {"caption's close button",
-       [] { ::PostMessageW(BoxWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
-      {"Esc", [] { ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1); }, false},
-  };
+// While the box is open, Windows keeps the game window disabled and the box
+// topmost with the focus on OK; the caption's close button (a system command)
+// closes it, and the game window is enabled again.
+TEST_F(VersionBox, WhileOpenTheGameWindowIsDisabledAndTheBoxTopmost) {
   HWND game = platform::win32::ToHwnd(game_.hwnd());
-  std::set<HWND> boxes;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    bool acted = false;
-    bool openAfterAct = false;
-    TickScript script([&](int tick) {
-      if (tick == 2) {
-        HWND box = BoxWindow();
-        boxes.insert(box);
-        EXPECT_TRUE(::IsWindowVisible(box));
-        EXPECT_TRUE(::GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
-        EXPECT_FALSE(::IsWindowEnabled(game)) << "the game window takes no input meanwhile";
-        EXPECT_EQ(::GetFocus(), OkButton());
-        c.act();
-        acted = true;
-      } else if (tick == 8) {
-        // Still open: note it and close it the plain way, so the test goes on.
-        openAfterAct = frm_Version::Instance().IsLoaded();
-        if (openAfterAct) ::PostMessageW(OkButton(), BM_CLICK, 0, 0);
-      } else if (tick == 40) {
-        frm_Version::Instance().Unload();  // a box that will not close fails below
-      }
-    });
-    frm_Version::Instance().ShowModal();
-
-    EXPECT_TRUE(acted);
-    EXPECT_EQ(openAfterAct, !c.closes);
-    EXPECT_FALSE(frm_Version::Instance().IsLoaded());
-    EXPECT_TRUE(::IsWindowEnabled(game));
-    EXPECT_EQ(::GetForegroundWindow(), game) << "the game window has the input back";
-  }
-  EXPECT_EQ(boxes.size(), std::size(cases)) << "each showing made a new window";
+  bool checked = false;
+  TickScript script([&](int tick) {
+    if (tick == 2) {
+      HWND box = BoxWindow();
+      EXPECT_TRUE(::GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
+      EXPECT_FALSE(::IsWindowEnabled(game)) << "the game window takes no input meanwhile";
+      EXPECT_EQ(::GetFocus(), OkButton());
+      ::PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+      checked = true;
+    } else if (tick == 40) {
+      frm_Version::Instance().Unload();  // a box that will not close fails below
+    }
+  });
+  frm_Version::Instance().ShowModal();
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(frm_Version::Instance().IsLoaded()) << "closed by the system command";
+  EXPECT_TRUE(::IsWindowEnabled(game));
+  EXPECT_EQ(::GetForegroundWindow(), game) << "the game window has the input back";
 }
 
 // Tovrel.exe carries the icon as its first icon and version 1.0.0.

@@ -1,0 +1,117 @@
+// The version box as the player meets it: loaded hidden and centred with its
+// caption, and closed by OK, Enter or the caption's close button but not by Esc,
+// giving the input back to the game window. Real input to the real windows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <set>
+
+#include "menu/frm_Version.h"
+#include "platform/App.h"
+#include "platform/User.h"
+#include "tests/TestSupport.h"
+#include "tests/VersionBoxFixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace Key = testing_support::Key;
+using testing_support::VersionBox;
+
+platform::WindowHandle Box() { return frm_Version::Instance().WindowIfLoaded(); }
+
+}  // namespace
+
+TEST_F(VersionBox, LoadsHiddenAndCentredWithItsCaption) {
+  frm_Version::Instance().Load();
+  ASSERT_NE(Box(), platform::WindowHandle{});
+  EXPECT_FALSE(testing_support::WindowVisible(Box())) << "loading does not show it";
+  EXPECT_EQ(testing_support::WindowTitle(Box()), L"バージョン情報");
+
+  const testing_support::ScreenRect client = testing_support::ClientArea(Box());
+  EXPECT_EQ(client.right, 263);  // 3945 twips
+  EXPECT_EQ(client.bottom, 75);  // 1125 twips
+  const testing_support::ScreenRect window = testing_support::WindowRect(Box());
+  const testing_support::ScreenRect screen = testing_support::ScreenArea();
+  EXPECT_LE(std::abs(window.left + window.right - (screen.left + screen.right)), 1);
+  EXPECT_LE(std::abs(window.top + window.bottom - (screen.top + screen.bottom)), 1);
+}
+
+// The icon at 180, 240 twips at its own 32 × 32 pixels, and the rule across the
+// whole width: white on the row of 870 twips, the window-text colour (black) on the
+// row of 885 twips below it, on the box's grey.
+TEST_F(VersionBox, ShowsItsIconAndTheRuleAcrossItsWidth) {
+  constexpr platform::Color kBoxBack = platform::Rgb(0xF0, 0xF0, 0xF0);
+  frm_Version::Instance().Show();
+  testing_support::PumpMessagesFor(300ms);
+  const auto shown = [](int x, int y) { return testing_support::ShownPixel(Box(), x, y); };
+
+  EXPECT_EQ(shown(12, 16), platform::Rgb(0xC0, 0xC0, 0xC0));  // the icon's grey bevel
+  EXPECT_EQ(shown(15, 19), platform::Rgb(0x00, 0x80, 0x80));  // its teal square
+  EXPECT_EQ(shown(43, 47), platform::Rgb(0x80, 0x80, 0x80));  // the bevel's dark edge
+  EXPECT_EQ(shown(44, 48), kBoxBack);
+  for (int x : {0, 1, 130, 261, 262}) {
+    EXPECT_EQ(shown(x, 57), kBoxBack) << x;
+    EXPECT_EQ(shown(x, 58), platform::Rgb(0xFF, 0xFF, 0xFF)) << x;
+    EXPECT_EQ(shown(x, 59), platform::Rgb(0, 0, 0)) << x;
+  }
+}
+
+// Each way of closing the box ends ShowModal with the box unloaded and the game
+// window in front again; Esc is no way to close it. Every showing loads the box
+// afresh, in a new window.
+TEST_F(VersionBox, ClosesByOkEnterOrCaptionButtonButNotByEsc) {
+  const auto clickOk = [] {
+    testing_support::PostPress(frm_Version::Instance().Command1.hwnd(),
+                               testing_support::Button::Left, 5, 5);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    bool closes;
+  } cases[] = {
+      {"OK clicked", clickOk, true},
+      {"Enter", [] { testing_support::PressKey(Key::Return); }, true},
+      {"Enter typed while a timer event services pending events",
+       [] {
+         testing_support::PressKey(Key::Return);
+         platform::App::DoEvents();  // as every drawing of the game's board does
+       },
+       true},
+      {"caption's close button", [] { testing_support::RequestClose(Box()); }, true},
+      {"Esc", [] { testing_support::PressKey(Key::Escape); }, false},
+  };
+  std::set<std::uint64_t> boxes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool acted = false;
+    bool openAfterAct = false;
+    testing_support::LoopTimer script(50ms, [&](int tick) {
+      if (tick == 2) {
+        boxes.insert(testing_support::SystemWindowId(Box()));
+        EXPECT_TRUE(testing_support::WindowVisible(Box()));
+        c.act();
+        acted = true;
+      } else if (tick == 8) {
+        // Still open: note it and close it the plain way, so the test goes on.
+        openAfterAct = frm_Version::Instance().IsLoaded();
+        if (openAfterAct) clickOk();
+      } else if (tick == 40) {
+        frm_Version::Instance().Unload();  // a box that will not close fails below
+      }
+    });
+    frm_Version::Instance().ShowModal();
+    script.Stop();
+
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(openAfterAct, !c.closes);
+    EXPECT_FALSE(frm_Version::Instance().IsLoaded());
+    // The display tells a window that it has the input by an event of its own.
+    EXPECT_TRUE(testing_support::PumpMessagesUntil(
+        [&] { return platform::user::GetForegroundWindow() == game_.hwnd(); }, 1s))
+        << "the game window has the input back";
+  }
+  EXPECT_EQ(boxes.size(), std::size(cases)) << "each showing made a new window";
+}
