@@ -17,7 +17,7 @@
 #include "menu/frm_Version.h"
 #include "platform/App.h"
 #include "platform/Label.h"
-#include "tests/GameProcess.h"
+#include "tests/win32/GameProcess.h"
 #include "tests/TestSupport.h"
 #include "tests/VersionBoxFixture.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/GameProcess.h"
+#include "tests/win32/GameProcess.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;

@@ -1,4 +1,4 @@
-#include "tests/GameProcess.h"
+#include "tests/win32/GameProcess.h"
 
 #include "platform/win32/Native.h"
 

@@ -10,7 +10,7 @@
 #include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
 #include "rgn/mod_RGN_Steps.h"
-#include "tests/GameProcess.h"
+#include "tests/win32/GameProcess.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/GameProcess.h"
+#include "tests/win32/GameProcess.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;
