@@ -70,6 +70,16 @@ void Form::PopupMenu(MenuItem& menu) {
   if (command != 0) menu.Dispatch(command);
 }
 
+// A popup menu and a window's own menu tell their window when their loop begins and
+// ends. Knowing it here spares asking the window server at every DoEvents; the flag
+// goes with the window, so a window destroyed while its menu was open leaves none.
+bool FormEvents::MenuLoopRunning() {
+  for (Form* form : LoadedForms()) {
+    if (form->native_ != nullptr && form->native_->inMenuLoop) return true;
+  }
+  return false;
+}
+
 LRESULT CALLBACK FormEvents::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -127,6 +137,12 @@ LRESULT CALLBACK FormEvents::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         ::SetFocus(first);
       }
       return 0;
+    case WM_ENTERMENULOOP:
+      form->native_->inMenuLoop = true;
+      break;
+    case WM_EXITMENULOOP:
+      form->native_->inMenuLoop = false;
+      break;
     case WM_SETTINGCHANGE:
       if (wParam == SPI_SETWORKAREA) form->Form_WorkAreaChanged();
       break;

@@ -18,9 +18,18 @@ struct Form::Native {
   // where it differs, so a redraw that changes nothing repaints nothing.
   win32::MemoryBitmap next;
   win32::MemoryBitmap shown;
-  // True from the first Invalidate until the frame has been composed: one check
-  // covers every change made meanwhile.
+  // The surface as the frame shown was composed from it. A tick draws the whole
+  // surface again, mostly with the same pixels; while they are the same and no
+  // control asked for a repaint, the frame shown is still right and is not composed.
+  win32::MemoryBitmap composedSurface;
+  // True from the first change until the frame has been composed: one check covers
+  // every change made meanwhile.
   bool checkPending = false;
+  // A control (or anything but the surface's own drawing) asked for a repaint since
+  // the frame shown was composed.
+  bool composeAnyway = true;
+  // Between WM_ENTERMENULOOP and WM_EXITMENULOOP: a menu's loop reads the input.
+  bool inMenuLoop = false;
   // The rectangles of the shape last given to the window, to skip giving it again.
   std::vector<char> shapeData;
 };
@@ -33,6 +42,11 @@ struct FormEvents {
   static void LeftUp(Form& form, LPARAM position);
   static void ResizeSurface(Form& form);
   static void ComposeAndCompare(Form& form);
+  // The surface was drawn on: compose a new frame only if its pixels changed.
+  static void SurfaceChanged(Form& form);
+  static bool SurfaceAsComposed(const Form& form);
+  // True while a menu of one of the loaded forms is open.
+  static bool MenuLoopRunning();
 };
 
 // Posted by Invalidate: compose the frame and repaint if it changed.

@@ -65,7 +65,7 @@ void Form::Cls() {
   HDC dc = win32::ToHdc(hdc());
   const SIZE size = ClientSize(native_->window);
   win32::FillWithColor(dc, size.cx, size.cy, design_.backColor);
-  Invalidate();
+  FormEvents::SurfaceChanged(*this);
 }
 
 void Form::PaintPicture(const Picture& picture, double x, double y) {
@@ -74,15 +74,27 @@ void Form::PaintPicture(const Picture& picture, double x, double y) {
   if (source == nullptr) return;
   ::BitBlt(dc, Screen::TwipsToPixelsX(x), Screen::TwipsToPixelsY(y), source->bitmap.Width(),
            source->bitmap.Height(), source->bitmap.dc(), 0, 0, SRCCOPY);
-  Invalidate();
+  FormEvents::SurfaceChanged(*this);
 }
 
 // The frame is composed once for every change made before the posted check runs:
 // in a tick, when the region canvas services events at the end of its drawing.
 void Form::Invalidate() {
-  if (native_ == nullptr || native_->checkPending) return;
-  native_->checkPending = true;
-  ::PostMessageW(native_->window, kComposeMessage, 0, 0);
+  if (native_ == nullptr) return;
+  native_->composeAnyway = true;
+  FormEvents::SurfaceChanged(*this);
+}
+
+void FormEvents::SurfaceChanged(Form& form) {
+  Form::Native* native = form.native_.get();
+  if (native == nullptr || native->checkPending) return;
+  native->checkPending = true;
+  ::PostMessageW(native->window, kComposeMessage, 0, 0);
+}
+
+bool FormEvents::SurfaceAsComposed(const Form& form) {
+  const Form::Native& native = *form.native_;
+  return form.autoRedraw_ && native.surface && native.composedSurface.SamePixels(native.surface);
 }
 
 // Composes the surface (or the background colour) and the windowless controls
@@ -90,6 +102,13 @@ void Form::Invalidate() {
 void FormEvents::ComposeAndCompare(Form& form) {
   Form::Native& native = *form.native_;
   native.checkPending = false;
+  if (!native.composeAnyway && native.shown && SurfaceAsComposed(form)) return;
+  native.composeAnyway = false;
+  if (form.autoRedraw_ && native.surface) {
+    native.composedSurface.CopyPixelsFrom(native.surface);
+  } else {
+    native.composedSurface.Release();
+  }
   const SIZE size = ClientSize(native.window);
   if (native.next.Width() != size.cx || native.next.Height() != size.cy) {
     native.next = win32::MemoryBitmap::Dib32(size.cx, size.cy);

@@ -129,6 +129,20 @@ class MemoryBitmap {
     return std::memcmp(bits_, other.bits_, static_cast<std::size_t>(width_) * height_ * 4) == 0;
   }
 
+  // Makes this a copy of other's pixels, at other's size; both 32-bit bitmaps.
+  void CopyPixelsFrom(const MemoryBitmap& other) {
+    if (other.bits_ == nullptr) {
+      Release();
+      return;
+    }
+    if (bits_ == nullptr || width_ != other.width_ || height_ != other.height_) {
+      *this = Dib32(other.width_, other.height_);
+      if (bits_ == nullptr) return;
+    }
+    ::GdiFlush();  // drawing into a DIB section may still be batched
+    std::memcpy(bits_, other.bits_, static_cast<std::size_t>(width_) * height_ * 4);
+  }
+
   void Release() {
     if (bitmap_ == nullptr) return;
     ::SelectObject(dc_, previous_);
