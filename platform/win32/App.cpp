@@ -57,6 +57,7 @@ void DoEvents() {
   // form's default button. Leave them queued for that loop.
   const bool inputElsewhere = FormEvents::MenuLoopRunning() || ModalFormOpen();
   const UINT which = inputElsewhere ? PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE : 0;
+  FormEvents::ComposePending();
   MSG message;
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
     if (message.message == WM_QUIT) {
@@ -72,7 +73,10 @@ int Run() {
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&message);
+    FormEvents::mainLoopDispatching = true;
     ::DispatchMessageW(&message);
+    FormEvents::mainLoopDispatching = false;
+    FormEvents::ComposePending();
   }
   return 0;
 }

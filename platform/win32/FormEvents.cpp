@@ -63,6 +63,7 @@ void Form::PopupMenu(MenuItem& menu) {
   ::GetCursorPos(&pointer);
   // A popup menu closes properly only when its owner is the foreground window.
   ::SetForegroundWindow(window);
+  FormEvents::ComposePending();
   const int command = ::TrackPopupMenuEx(win32::ToHmenu(menu.SubmenuHandle()),
                                          TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD,
                                          pointer.x, pointer.y, window, nullptr);
@@ -91,13 +92,23 @@ LRESULT CALLBACK FormEvents::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
   }
   // Messages sent during CreateWindowEx arrive before it returns the window.
   if (form->native_->window == nullptr) form->native_->window = hwnd;
+  struct Depth {
+    Depth() { ++windowProcDepth; }
+    ~Depth() { --windowProcDepth; }
+  } depth;
+  return Handle(*form, hwnd, message, wParam, lParam);
+}
+
+LRESULT FormEvents::Handle(Form& formRef, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Form* form = &formRef;
 
   switch (message) {
     case WM_PAINT:
       Paint(*form);
       return 0;
     case kComposeMessage:
-      ComposeAndCompare(*form);
+      form->native_->composePosted = false;
+      if (form->native_->checkPending) ComposeAndCompare(*form);
       return 0;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT covers every pixel

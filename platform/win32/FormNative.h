@@ -25,6 +25,8 @@ struct Form::Native {
   // True from the first change until the frame has been composed: one check covers
   // every change made meanwhile.
   bool checkPending = false;
+  // A kComposeMessage waits in the window's queue.
+  bool composePosted = false;
   // A control (or anything but the surface's own drawing) asked for a repaint since
   // the frame shown was composed.
   bool composeAnyway = true;
@@ -37,6 +39,7 @@ struct Form::Native {
 // The window procedure's side of a form.
 struct FormEvents {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT Handle(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static void Paint(Form& form);
   static void MouseDown(Form& form, int button, LPARAM position);
   static void LeftUp(Form& form, LPARAM position);
@@ -47,6 +50,15 @@ struct FormEvents {
   static bool SurfaceAsComposed(const Form& form);
   // True while a menu of one of the loaded forms is open.
   static bool MenuLoopRunning();
+  // Composes now the frames of the loaded forms that wait for a check: before a
+  // message loop that is not the program's main loop starts, and when events are
+  // serviced.
+  static void ComposePending();
+
+  // True while the program's main loop (App::Run) dispatches a message.
+  static bool mainLoopDispatching;
+  // How many calls of the window procedure are running, one inside the other.
+  static int windowProcDepth;
 };
 
 // Posted by Invalidate: compose the frame and repaint if it changed.

@@ -85,11 +85,29 @@ void Form::Invalidate() {
   FormEvents::SurfaceChanged(*this);
 }
 
+bool FormEvents::mainLoopDispatching = false;
+int FormEvents::windowProcDepth = 0;
+
+// A change made by a handler that the main loop dispatched, outside any loop nested
+// in it, is composed when that handler returns, without a message: posting one and
+// taking it out again costs two trips to the window server at every tick. Anywhere
+// else (inside a message box, a menu, a modal form, or with no loop of this program
+// around) the check is posted, as a message that whichever loop runs will dispatch.
 void FormEvents::SurfaceChanged(Form& form) {
   Form::Native* native = form.native_.get();
-  if (native == nullptr || native->checkPending) return;
+  if (native == nullptr) return;
   native->checkPending = true;
+  const bool composedOnReturn = mainLoopDispatching && windowProcDepth == 1 &&
+                                !ModalFormOpen() && !MenuLoopRunning();
+  if (composedOnReturn || native->composePosted) return;
+  native->composePosted = true;
   ::PostMessageW(native->window, kComposeMessage, 0, 0);
+}
+
+void FormEvents::ComposePending() {
+  for (Form* form : LoadedForms()) {
+    if (form->native_ != nullptr && form->native_->checkPending) ComposeAndCompare(*form);
+  }
 }
 
 bool FormEvents::SurfaceAsComposed(const Form& form) {

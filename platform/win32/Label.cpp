@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/Form.h"
+#include "platform/win32/FormNative.h"
 #include "platform/win32/Scoped.h"
 
 namespace platform {
@@ -43,7 +45,19 @@ void Label::Create() {
       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, design_.font.name.c_str()))});
 }
 
-void Label::Destroy() { native_.reset(); }
+// The font may still be selected where the label was last painted: the form's
+// frames. It goes back to the stock font there before it is deleted.
+void Label::Destroy() {
+  if (native_ == nullptr) return;
+  if (const Form::Native* form = Owner().GetNative()) {
+    for (HDC dc : {form->next.dc(), form->shown.dc()}) {
+      if (dc != nullptr && ::GetCurrentObject(dc, OBJ_FONT) == native_->font.get()) {
+        ::SelectObject(dc, ::GetStockObject(SYSTEM_FONT));
+      }
+    }
+  }
+  native_.reset();
+}
 
 void Label::Paint(DeviceContext dc) {
   if (native_ == nullptr) return;
@@ -54,7 +68,11 @@ void Label::Paint(DeviceContext dc) {
     win32::ScopedGdiObj<HBRUSH> brush(::CreateSolidBrush(design_.backColor));
     ::FillRect(target, &box, brush.get());
   }
-  win32::ScopedSelectObject font(target, native_->font.get());
+  // Selecting a font costs Wine's X11 driver a look-up of the X resources, so the
+  // font stays selected in the frame for the next paint (Destroy takes it out).
+  if (::GetCurrentObject(target, OBJ_FONT) != native_->font.get()) {
+    ::SelectObject(target, native_->font.get());
+  }
   ScopedTextStyle style(target, design_.foreColor);
   ::ExtTextOutW(target, box.left, box.top, ETO_CLIPPED, &box, design_.caption.c_str(),
                 static_cast<UINT>(design_.caption.size()), nullptr);
