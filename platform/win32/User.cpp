@@ -41,7 +41,10 @@ bool SetWindowRgn(WindowHandle window, RegionHandle region, bool redraw) {
     return true;
   }
   if (::SetWindowRgn(hwnd, hrgn, redraw ? TRUE : FALSE) == 0) return false;
-  if (form != nullptr) form->shapeData = std::move(shape);
+  if (form != nullptr) {
+    form->shapeData = std::move(shape);
+    if (redraw) form->repaintAsked = true;
+  }
   return true;
 }
 

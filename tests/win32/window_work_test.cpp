@@ -13,6 +13,7 @@
 #include "game/Module1.h"
 #include "platform/App.h"
 #include "platform/Timer.h"
+#include "rgn/frm_RGN_Picture.h"
 #include "tests/CanvasForm.h"
 #include "tests/GameFixture.h"
 #include "tests/TestSupport.h"
@@ -71,6 +72,28 @@ class WindowWork : public testing_support::GameTest {
     }
     return g_counts;
   }
+  // The pixels of a board cell inside the window's shape that the screen does not
+  // show as the cell's picture: the repaint after a new shape must cover the cell.
+  int WrongPixelsOnScreenInCell(int cell) {
+    constexpr int kCellPixels = 16, kRowTop = 40;
+    const auto& picture =
+        frm_RGN_Picture::Instance().pPicture(static_cast<int>(Module1::ViewRow[cell]));
+    RECT strip{};
+    ::GetWindowRect(window_, &strip);
+    HDC screen = ::GetDC(nullptr);
+    int compared = 0, wrong = 0;
+    for (const auto& [x, y] : testing_support::WindowRegionPixels(game_->hwnd())) {
+      const int left = cell * kCellPixels;
+      if (x < left || x >= left + kCellPixels || y < kRowTop) continue;
+      ++compared;
+      if (::GetPixel(screen, strip.left + x, strip.top + y) !=
+          testing_support::PixelAt(picture, x - left, y - kRowTop)) {
+        ++wrong;
+      }
+    }
+    ::ReleaseDC(nullptr, screen);
+    return compared > 0 ? wrong : -1;
+  }
   Form1* game_ = nullptr;
   HWND window_ = nullptr;
 };
@@ -90,6 +113,7 @@ TEST_F(WindowWork, AnIdleTickThatChangesNothingDoesNoWindowWork) {
   EXPECT_GE(step.paints, 1) << "a changed strip is painted";
   EXPECT_GE(step.shapeChanges, 1) << "a sixth enemy hand widens the shape";
   EXPECT_EQ(testing_support::WindowRegionPixels(game_->hwnd()).size(), 2780u + 252u);
+  EXPECT_EQ(WrongPixelsOnScreenInCell(Module1::kLastCell), 0) << "the new hand is shown";
 
   game_->Score = 120;  // only the label's text changes
   const MessageCounts score = Tick();
