@@ -39,7 +39,29 @@ void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
   ::EndMenu();
 }
 
+// From inside the open menu's loop: a key is pressed, then events are serviced as a
+// tick does; notes whether the key is still queued for the menu, then closes it.
+bool g_keyLeftForMenu = false;
+void CALLBACK PressKeyServiceEventsThenCloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  testing_support::PressKey(VK_DOWN);
+  platform::App::DoEvents();
+  MSG message;
+  g_keyLeftForMenu = ::PeekMessageW(&message, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) != 0;
+  ::EndMenu();
+}
+
 }  // namespace
+
+// While the popup menu is open, its loop reads the keyboard: a tick that services
+// events meanwhile leaves the keys queued for it.
+TEST_F(Mouse, EventsServicedWhileTheMenuIsOpenLeaveItsKeys) {
+  game_->Show();
+  g_keyLeftForMenu = false;
+  ::SetTimer(nullptr, 0, 200, &PressKeyServiceEventsThenCloseMenu);
+  game_->Form_MouseDown(platform::MouseButton::Right, 0, 300, 300);
+  EXPECT_TRUE(g_keyLeftForMenu);
+}
 
 TEST_F(Mouse, PressesTurnIntoRequestsForTheNextTick) {
   const int left = platform::MouseButton::Left;
