@@ -17,6 +17,10 @@ void Timer::SetEnabled(bool enabled) {
   LoadOwner();
   if (enabled == enabled_) return;  // a running timer keeps its interval
   enabled_ = enabled;
+  // Switched off and on again within its own event, as a tick that must not overlap
+  // the next one does, the native timer need not stop and start again: each costs
+  // a trip to the window server. What the event leaves is settled when it ends.
+  if (firing_) return;
   Arm();
 }
 
@@ -49,7 +53,14 @@ void Timer::Destroy() {
 }
 
 void Timer::TimerFired(std::intptr_t timerId) {
-  if (timerId != reinterpret_cast<std::intptr_t>(this) || !enabled_) return;
+  if (timerId != reinterpret_cast<std::intptr_t>(this)) return;
+  if (!enabled_) {
+    // Due while the timer is off, inside its own event (a message box of the event
+    // runs a message loop): no event now, and the native timer stops until the
+    // timer is enabled again.
+    if (armed_) Arm();
+    return;
+  }
   firedAt_ = std::chrono::steady_clock::now();
   if (shortened_) {  // back to the whole interval for the events after this one
     shortened_ = false;
@@ -57,6 +68,11 @@ void Timer::TimerFired(std::intptr_t timerId) {
   }
   firing_ = true;
   if (onTimer_) onTimer_();
+  // Off at the end of its event: the native timer stops. On again: the native
+  // timer, if it still runs, is due one interval after this event began, as a
+  // periodic timer is; if it was stopped meanwhile, it is armed for the rest of
+  // the interval.
+  if (enabled_ != armed_) Arm();
   firing_ = false;
 }
 

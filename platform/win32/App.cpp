@@ -4,7 +4,7 @@
 
 #include "platform/Form.h"
 #include "platform/Script.h"
-#include "platform/win32/Native.h"
+#include "platform/win32/FormNative.h"
 
 namespace platform::App {
 namespace {
@@ -22,14 +22,6 @@ std::wstring ModulePath() {
   }
 }
 
-// True while a menu of this thread is open: its own loop reads the keyboard and
-// mouse input meanwhile.
-bool MenuIsOpen() {
-  GUITHREADINFO thread{};
-  thread.cbSize = sizeof thread;
-  return ::GetGUIThreadInfo(::GetCurrentThreadId(), &thread) &&
-         (thread.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
-}
 
 }  // namespace
 
@@ -61,8 +53,9 @@ void DoEvents() {
   // While a menu or a modal form is open, its loop further up the stack reads the
   // input: taken here, keys and clicks would miss the menu, and Enter the modal
   // form's default button. Leave them queued for that loop.
-  const bool inputElsewhere = MenuIsOpen() || ModalFormOpen();
+  const bool inputElsewhere = FormEvents::MenuLoopRunning() || ModalFormOpen();
   const UINT which = inputElsewhere ? PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE : 0;
+  FormEvents::ComposePending();
   MSG message;
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
     if (message.message == WM_QUIT) {
@@ -78,7 +71,10 @@ int Run() {
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&message);
+    FormEvents::mainLoopDispatching = true;
     ::DispatchMessageW(&message);
+    FormEvents::mainLoopDispatching = false;
+    FormEvents::ComposePending();
   }
   return 0;
 }

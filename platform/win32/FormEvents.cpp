@@ -61,11 +61,22 @@ int Form::ChooseFromPopupMenu(WindowHandle owner, MenuHandle popup) {
   ::GetCursorPos(&pointer);
   // A popup menu closes properly only when its owner is the foreground window.
   ::SetForegroundWindow(window);
+  FormEvents::ComposePending();
   const int command = ::TrackPopupMenuEx(win32::ToHmenu(popup),
                                          TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD,
                                          pointer.x, pointer.y, window, nullptr);
   ::PostMessageW(window, WM_NULL, 0, 0);
   return command;
+}
+
+// A popup menu and a window's own menu tell their window when their loop begins and
+// ends. Knowing it here spares asking the window server at every DoEvents; the flag
+// goes with the window, so a window destroyed while its menu was open leaves none.
+bool FormEvents::MenuLoopRunning() {
+  for (Form* form : LoadedForms()) {
+    if (form->native_ != nullptr && form->native_->inMenuLoop) return true;
+  }
+  return false;
 }
 
 LRESULT CALLBACK FormEvents::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -79,16 +90,31 @@ LRESULT CALLBACK FormEvents::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
   }
   // Messages sent during CreateWindowEx arrive before it returns the window.
   if (form->native_->window == nullptr) form->native_->window = hwnd;
+  struct Depth {
+    Depth() { ++windowProcDepth; }
+    ~Depth() { --windowProcDepth; }
+  } depth;
+  return Handle(*form, hwnd, message, wParam, lParam);
+}
+
+LRESULT FormEvents::Handle(Form& formRef, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Form* form = &formRef;
 
   switch (message) {
     case WM_PAINT:
       Paint(*form);
       return 0;
     case kComposeMessage:
-      ComposeAndCompare(*form);
+      form->native_->composePosted = false;
+      if (form->native_->checkPending) ComposeAndCompare(*form);
       return 0;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT covers every pixel
+    case WM_NCPAINT:
+      // A borderless window has no frame to paint; the default handling would still
+      // get a window device context for it at every new shape.
+      if (form->design_.border == BorderStyle::None) return 0;
+      break;
     case WM_SIZE:
       ResizeSurface(*form);
       form->Invalidate();
@@ -125,6 +151,12 @@ LRESULT CALLBACK FormEvents::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         ::SetFocus(first);
       }
       return 0;
+    case WM_ENTERMENULOOP:
+      form->native_->inMenuLoop = true;
+      break;
+    case WM_EXITMENULOOP:
+      form->native_->inMenuLoop = false;
+      break;
     case WM_SETTINGCHANGE:
       if (wParam == SPI_SETWORKAREA) form->Form_WorkAreaChanged();
       break;

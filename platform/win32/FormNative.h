@@ -18,9 +18,23 @@ struct Form::Native {
   // where it differs, so a redraw that changes nothing repaints nothing.
   win32::MemoryBitmap next;
   win32::MemoryBitmap shown;
-  // True from the first Invalidate until the frame has been composed: one check
-  // covers every change made meanwhile.
+  // The surface as the frame shown was composed from it. A tick draws the whole
+  // surface again, mostly with the same pixels; while they are the same and no
+  // control asked for a repaint, the frame shown is still right and is not composed.
+  win32::MemoryBitmap composedSurface;
+  // True from the first change until the frame has been composed: one check covers
+  // every change made meanwhile.
   bool checkPending = false;
+  // A kComposeMessage waits in the window's queue.
+  bool composePosted = false;
+  // A control (or anything but the surface's own drawing) asked for a repaint since
+  // the frame shown was composed.
+  bool composeAnyway = true;
+  // A new shape was given with a redraw, which invalidates the whole window; until
+  // the repaint comes, a new frame needs no invalidation of its own.
+  bool repaintAsked = false;
+  // Between WM_ENTERMENULOOP and WM_EXITMENULOOP: a menu's loop reads the input.
+  bool inMenuLoop = false;
   // The rectangles of the shape last given to the window, to skip giving it again.
   std::vector<char> shapeData;
 };
@@ -28,11 +42,26 @@ struct Form::Native {
 // The window procedure's side of a form.
 struct FormEvents {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT Handle(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static void Paint(Form& form);
   static void MouseDown(Form& form, int button, LPARAM position);
   static void LeftUp(Form& form, LPARAM position);
   static void ResizeSurface(Form& form);
   static void ComposeAndCompare(Form& form);
+  // The surface was drawn on: compose a new frame only if its pixels changed.
+  static void SurfaceChanged(Form& form);
+  static bool SurfaceAsComposed(const Form& form);
+  // True while a menu of one of the loaded forms is open.
+  static bool MenuLoopRunning();
+  // Composes now the frames of the loaded forms that wait for a check: before a
+  // message loop that is not the program's main loop starts, and when events are
+  // serviced.
+  static void ComposePending();
+
+  // True while the program's main loop (App::Run) dispatches a message.
+  static bool mainLoopDispatching;
+  // How many calls of the window procedure are running, one inside the other.
+  static int windowProcDepth;
 };
 
 // Posted by Invalidate: compose the frame and repaint if it changed.

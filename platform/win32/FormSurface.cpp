@@ -60,7 +60,7 @@ void Form::Cls() {
   HDC dc = win32::ToHdc(hdc());
   const SIZE size = ClientSize(native_->window);
   win32::FillWithColor(dc, size.cx, size.cy, design_.backColor);
-  Invalidate();
+  FormEvents::SurfaceChanged(*this);
 }
 
 void Form::PaintPicture(const Picture& picture, double x, double y) {
@@ -69,15 +69,45 @@ void Form::PaintPicture(const Picture& picture, double x, double y) {
   if (source == nullptr) return;
   ::BitBlt(dc, Screen::TwipsToPixelsX(x), Screen::TwipsToPixelsY(y), source->bitmap.Width(),
            source->bitmap.Height(), source->bitmap.dc(), 0, 0, SRCCOPY);
-  Invalidate();
+  FormEvents::SurfaceChanged(*this);
 }
 
 // The frame is composed once for every change made before the posted check runs:
 // in a tick, when the region canvas services events at the end of its drawing.
 void Form::Invalidate() {
-  if (native_ == nullptr || native_->checkPending) return;
-  native_->checkPending = true;
-  ::PostMessageW(native_->window, kComposeMessage, 0, 0);
+  if (native_ == nullptr) return;
+  native_->composeAnyway = true;
+  FormEvents::SurfaceChanged(*this);
+}
+
+bool FormEvents::mainLoopDispatching = false;
+int FormEvents::windowProcDepth = 0;
+
+// A change made by a handler that the main loop dispatched, outside any loop nested
+// in it, is composed when that handler returns, without a message: posting one and
+// taking it out again costs two trips to the window server at every tick. Anywhere
+// else (inside a message box, a menu, a modal form, or with no loop of this program
+// around) the check is posted, as a message that whichever loop runs will dispatch.
+void FormEvents::SurfaceChanged(Form& form) {
+  Form::Native* native = form.native_.get();
+  if (native == nullptr) return;
+  native->checkPending = true;
+  const bool composedOnReturn = mainLoopDispatching && windowProcDepth == 1 &&
+                                !ModalFormOpen() && !MenuLoopRunning();
+  if (composedOnReturn || native->composePosted) return;
+  native->composePosted = true;
+  ::PostMessageW(native->window, kComposeMessage, 0, 0);
+}
+
+void FormEvents::ComposePending() {
+  for (Form* form : LoadedForms()) {
+    if (form->native_ != nullptr && form->native_->checkPending) ComposeAndCompare(*form);
+  }
+}
+
+bool FormEvents::SurfaceAsComposed(const Form& form) {
+  const Form::Native& native = *form.native_;
+  return form.autoRedraw_ && native.surface && native.composedSurface.SamePixels(native.surface);
 }
 
 // Composes the surface (or the background colour) and the windowless controls
@@ -85,6 +115,13 @@ void Form::Invalidate() {
 void FormEvents::ComposeAndCompare(Form& form) {
   Form::Native& native = *form.native_;
   native.checkPending = false;
+  if (!native.composeAnyway && native.shown && SurfaceAsComposed(form)) return;
+  native.composeAnyway = false;
+  if (form.autoRedraw_ && native.surface) {
+    native.composedSurface.CopyPixelsFrom(native.surface);
+  } else {
+    native.composedSurface.Release();
+  }
   const SIZE size = ClientSize(native.window);
   if (native.next.Width() != size.cx || native.next.Height() != size.cy) {
     native.next = win32::MemoryBitmap::Dib32(size.cx, size.cy);
@@ -99,13 +136,14 @@ void FormEvents::ComposeAndCompare(Form& form) {
   for (Control* control : form.controls_) control->Paint(target);
   if (native.next.SamePixels(native.shown)) return;
   std::swap(native.next, native.shown);
-  ::InvalidateRect(native.window, nullptr, FALSE);
+  if (!native.repaintAsked) ::InvalidateRect(native.window, nullptr, FALSE);
 }
 
 void FormEvents::Paint(Form& form) {
   Form::Native& native = *form.native_;
   PAINTSTRUCT paint;
   HDC windowDc = ::BeginPaint(native.window, &paint);
+  native.repaintAsked = false;
   if (!native.shown) ComposeAndCompare(form);
   if (native.shown) {
     ::BitBlt(windowDc, 0, 0, native.shown.Width(), native.shown.Height(), native.shown.dc(), 0,

@@ -131,6 +131,7 @@ void Form::ShowModal() {
   ++g_modalLoops;
   MSG message;
   while (loaded_) {
+    FormEvents::ComposePending();
     const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
     if (got <= 0) {
       ::PostQuitMessage(static_cast<int>(message.wParam));

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/Form.h"
+#include "platform/win32/FormNative.h"
 #include "platform/win32/Scoped.h"
 
 namespace platform {
@@ -27,6 +29,18 @@ class ScopedTextStyle {
 
 struct Label::Native {
   win32::ScopedGdiObj<HFONT> font;
+  const Label* label = nullptr;
+  // The font may still be selected where the label was last painted: the form's
+  // frames. It goes back to the stock font there before it is deleted.
+  ~Native() {
+    const Form::Native* form = label != nullptr ? label->Owner().GetNative() : nullptr;
+    if (form == nullptr) return;
+    for (HDC dc : {form->next.dc(), form->shown.dc()}) {
+      if (dc != nullptr && ::GetCurrentObject(dc, OBJ_FONT) == font.get()) {
+        ::SelectObject(dc, ::GetStockObject(SYSTEM_FONT));
+      }
+    }
+  }
 };
 void Label::NativeDeleter::operator()(Native* native) const { delete native; }
 
@@ -40,7 +54,7 @@ void Label::Create() {
   native_.reset(new Native{win32::ScopedGdiObj<HFONT>(::CreateFontW(
       height, 0, 0, 0, design_.font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
       static_cast<BYTE>(design_.font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, design_.font.name.c_str()))});
+      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, design_.font.name.c_str())), this});
 }
 
 void Label::Paint(DeviceContext dc) {
@@ -52,7 +66,11 @@ void Label::Paint(DeviceContext dc) {
     win32::ScopedGdiObj<HBRUSH> brush(::CreateSolidBrush(design_.backColor));
     ::FillRect(target, &box, brush.get());
   }
-  win32::ScopedSelectObject font(target, native_->font.get());
+  // Selecting a font costs Wine's X11 driver a look-up of the X resources, so the
+  // font stays selected in the frame for the next paint (Destroy takes it out).
+  if (::GetCurrentObject(target, OBJ_FONT) != native_->font.get()) {
+    ::SelectObject(target, native_->font.get());
+  }
   ScopedTextStyle style(target, design_.foreColor);
   ::ExtTextOutW(target, box.left, box.top, ETO_CLIPPED, &box, design_.caption.c_str(),
                 static_cast<UINT>(design_.caption.size()), nullptr);

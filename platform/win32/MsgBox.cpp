@@ -2,11 +2,14 @@
 
 #include "platform/App.h"
 #include "platform/Script.h"
-#include "platform/win32/Native.h"
+#include "platform/win32/FormNative.h"
 
 namespace platform {
 
 void MsgBox(const std::wstring& text, MsgBoxIcon icon) {
+  // The box's own loop runs until it closes: what the strip shows by now is
+  // composed first.
+  FormEvents::ComposePending();
   if (const auto& scripted = script::Current().messageBox) {
     scripted(text);
     return;

@@ -2,6 +2,7 @@
 // Owners for the GDI objects that live within one operation or one object: each
 // releases what it holds exactly once, also on an early return.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -65,6 +66,30 @@ class ScopedGetDC {
   HDC dc_;
 };
 
+// True when the n bytes at a and b are the same. The C runtime's memcmp compares
+// byte by byte; a frame of the strip is some hundred thousand bytes, compared at
+// every tick, so this compares eight at a time.
+inline bool SameBytes(const void* a, const void* b, std::size_t n) {
+  const auto* left = static_cast<const unsigned char*>(a);
+  const auto* right = static_cast<const unsigned char*>(b);
+  std::size_t i = 0;
+  // Blocks of 64 bytes with no early exit inside, which the compiler vectorises.
+  for (; i + 64 <= n; i += 64) {
+    std::uint64_t difference = 0;
+    for (int word = 0; word < 8; ++word) {
+      std::uint64_t x, y;
+      std::memcpy(&x, left + i + word * 8, 8);
+      std::memcpy(&y, right + i + word * 8, 8);
+      difference |= x ^ y;
+    }
+    if (difference != 0) return false;
+  }
+  for (; i < n; ++i) {
+    if (left[i] != right[i]) return false;
+  }
+  return true;
+}
+
 // A bitmap selected into a memory device context of its own: the persistent surface
 // of a form, the copy a paint composes in, a picture. Move-only; releases both.
 class MemoryBitmap {
@@ -126,7 +151,21 @@ class MemoryBitmap {
     if (bits_ == nullptr || other.bits_ == nullptr) return false;
     if (width_ != other.width_ || height_ != other.height_) return false;
     ::GdiFlush();  // drawing into a DIB section may still be batched
-    return std::memcmp(bits_, other.bits_, static_cast<std::size_t>(width_) * height_ * 4) == 0;
+    return SameBytes(bits_, other.bits_, static_cast<std::size_t>(width_) * height_ * 4);
+  }
+
+  // Makes this a copy of other's pixels, at other's size; both 32-bit bitmaps.
+  void CopyPixelsFrom(const MemoryBitmap& other) {
+    if (other.bits_ == nullptr) {
+      Release();
+      return;
+    }
+    if (bits_ == nullptr || width_ != other.width_ || height_ != other.height_) {
+      *this = Dib32(other.width_, other.height_);
+      if (bits_ == nullptr) return;
+    }
+    ::GdiFlush();  // drawing into a DIB section may still be batched
+    std::memcpy(bits_, other.bits_, static_cast<std::size_t>(width_) * height_ * 4);
   }
 
   void Release() {

@@ -4,6 +4,7 @@
 
 #include "platform/Script.h"
 #include "platform/win32/FormNative.h"
+#include "platform/win32/Scoped.h"
 
 namespace platform::user {
 namespace {
@@ -34,12 +35,16 @@ bool SetWindowRgn(WindowHandle window, RegionHandle region, bool redraw) {
   HRGN hrgn = win32::ToHrgn(region);
   Form::Native* form = FormOf(hwnd);
   std::vector<char> shape = hrgn != nullptr ? RegionData(hrgn) : std::vector<char>{};
-  if (form != nullptr && hrgn != nullptr && !shape.empty() && shape == form->shapeData) {
+  if (form != nullptr && hrgn != nullptr && !shape.empty() && shape.size() == form->shapeData.size() &&
+      win32::SameBytes(shape.data(), form->shapeData.data(), shape.size())) {
     ::DeleteObject(hrgn);
     return true;
   }
   if (::SetWindowRgn(hwnd, hrgn, redraw ? TRUE : FALSE) == 0) return false;
-  if (form != nullptr) form->shapeData = std::move(shape);
+  if (form != nullptr) {
+    form->shapeData = std::move(shape);
+    if (redraw) form->repaintAsked = true;
+  }
   return true;
 }
 

@@ -1,14 +1,22 @@
 // What the strip asks of the Windows window manager: a tick that changes nothing
 // on the strip gives the window no new shape and no repaint; a change of the work
-// area docks it again. These read Windows state (messages of the real window).
+// area docks it again; a timer switched off and on in its own event. These read
+// Windows state (messages of the real window).
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "platform/win32/Native.h"
 
 #include "game/Form1.h"
 #include "game/Module1.h"
 #include "platform/App.h"
+#include "platform/Timer.h"
+#include "rgn/frm_RGN_Picture.h"
+#include "tests/CanvasForm.h"
 #include "tests/GameFixture.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -64,6 +72,28 @@ class WindowWork : public testing_support::GameTest {
     }
     return g_counts;
   }
+  // The pixels of a board cell inside the window's shape that the screen does not
+  // show as the cell's picture: the repaint after a new shape must cover the cell.
+  int WrongPixelsOnScreenInCell(int cell) {
+    constexpr int kCellPixels = 16, kRowTop = 40;
+    const auto& picture =
+        frm_RGN_Picture::Instance().pPicture(static_cast<int>(Module1::ViewRow[cell]));
+    RECT strip{};
+    ::GetWindowRect(window_, &strip);
+    HDC screen = ::GetDC(nullptr);
+    int compared = 0, wrong = 0;
+    for (const auto& [x, y] : testing_support::WindowRegionPixels(game_->hwnd())) {
+      const int left = cell * kCellPixels;
+      if (x < left || x >= left + kCellPixels || y < kRowTop) continue;
+      ++compared;
+      if (::GetPixel(screen, strip.left + x, strip.top + y) !=
+          testing_support::PixelAt(picture, x - left, y - kRowTop)) {
+        ++wrong;
+      }
+    }
+    ::ReleaseDC(nullptr, screen);
+    return compared > 0 ? wrong : -1;
+  }
   Form1* game_ = nullptr;
   HWND window_ = nullptr;
 };
@@ -83,6 +113,7 @@ TEST_F(WindowWork, AnIdleTickThatChangesNothingDoesNoWindowWork) {
   EXPECT_GE(step.paints, 1) << "a changed strip is painted";
   EXPECT_GE(step.shapeChanges, 1) << "a sixth enemy hand widens the shape";
   EXPECT_EQ(testing_support::WindowRegionPixels(game_->hwnd()).size(), 2780u + 252u);
+  EXPECT_EQ(WrongPixelsOnScreenInCell(Module1::kLastCell), 0) << "the new hand is shown";
 
   game_->Score = 120;  // only the label's text changes
   const MessageCounts score = Tick();
@@ -117,4 +148,68 @@ TEST_F(WindowWork, TheStripDocksAgainWhenTheWorkAreaChanges) {
   EXPECT_EQ(Module1::EnemyRow, rows) << "docking leaves the game alone";
   EXPECT_EQ(game_->Score, 70);
   EXPECT_EQ(game_->PlayMode, L"");
+}
+
+namespace {
+
+int g_timerMessages = 0;
+WNDPROC g_timerOriginal = nullptr;
+
+LRESULT CALLBACK CountingTimers(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) ++g_timerMessages;
+  return ::CallWindowProcW(g_timerOriginal, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The window's timer keeps running while a timer is switched off and on within its
+// own event, so what the event leaves must still hold: no event runs while the
+// timer is off, not even when the event services messages for several intervals;
+// once it stays off, its window gets no timer messages; switched on again, the
+// events go on.
+TEST(TimerEvent, OffDuringItsOwnEventHoldsTheNextEventsBack) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* what;
+    std::chrono::milliseconds servicedInFirstEvent;
+    bool onAgain;
+  } cases[] = {
+      {"off for good", 0ms, false},
+      {"off for good after servicing events", 250ms, false},
+      {"off and on again", 0ms, true},
+      {"off and on again after servicing events", 250ms, true},
+  };
+  for (const auto& c : cases) {
+    testing_support::CanvasForm form;
+    int events = 0, running = 0, mostRunning = 0;
+    platform::Timer* timer = nullptr;
+    platform::Timer ticking(form, 50, [&] {
+      ++events;
+      mostRunning = std::max(mostRunning, ++running);
+      timer->SetEnabled(false);
+      if (events == 1 && c.servicedInFirstEvent > 0ms) {
+        testing_support::PumpMessagesFor(c.servicedInFirstEvent);
+      }
+      if (c.onAgain) timer->SetEnabled(true);
+      --running;
+    });
+    timer = &ticking;
+    HWND window = platform::win32::ToHwnd(form.hwnd());
+    g_timerOriginal = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingTimers)));
+    ticking.SetEnabled(true);
+    ASSERT_TRUE(testing_support::PumpMessagesUntil([&] { return events > 0 && running == 0; }, 2s))
+        << c.what;
+    g_timerMessages = 0;
+    testing_support::PumpMessagesFor(400ms);
+    ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_timerOriginal));
+    EXPECT_EQ(mostRunning, 1) << c.what << ": an event ran inside another";
+    EXPECT_EQ(ticking.Enabled(), c.onAgain) << c.what;
+    if (c.onAgain) {
+      EXPECT_GE(events, 3) << c.what << ": the events stopped";
+    } else {
+      EXPECT_EQ(events, 1) << c.what << ": an event ran while the timer was off";
+      EXPECT_EQ(g_timerMessages, 0) << c.what << ": the window's timer still runs";
+    }
+  }
 }
