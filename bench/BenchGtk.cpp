@@ -68,16 +68,6 @@ cairo_region_t* ShapeRegion(const Placed& placed) {
   return region;
 }
 
-void ClipTo(cairo_t* cr, const cairo_region_t* region) {
-  const int count = cairo_region_num_rectangles(region);
-  for (int i = 0; i < count; ++i) {
-    cairo_rectangle_int_t rect;
-    cairo_region_get_rectangle(region, i, &rect);
-    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
-  }
-  cairo_clip(cr);
-}
-
 }  // namespace
 
 const char* const kFloorStepNames[kFloorStepCount] = {
@@ -146,7 +136,7 @@ void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps&
     cairo_region_t* region = ShapeRegion(placed);
     lap(kFloorRegions);
     cairo_save(cr);
-    ClipTo(cr, region);
+    platform::gtk::ClipToRegion(cr, region);
     cairo_set_source_surface(cr, pictures.surface[placed.shape], placed.x, placed.y);
     cairo_paint(cr);
     cairo_restore(cr);
