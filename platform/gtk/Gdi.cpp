@@ -26,9 +26,26 @@ struct Brush {
   Color color;
 };
 
-std::unordered_map<std::int64_t, cairo_region_t*>& Regions() {
-  static auto* table = new std::unordered_map<std::int64_t, cairo_region_t*>;
+// The live regions by handle number. Numbers only grow, so appending keeps the
+// table sorted; it holds a handful at a time, while a redraw of the strip makes and
+// deletes dozens, which a node-based map would allocate and free each time.
+struct RegionEntry {
+  std::int64_t number;
+  cairo_region_t* region;
+};
+
+std::vector<RegionEntry>& Regions() {
+  static auto* table = new std::vector<RegionEntry>;
   return *table;
+}
+
+std::vector<RegionEntry>::iterator FindEntry(RegionHandle region) {
+  auto& table = Regions();
+  const std::int64_t number = HandleValue(region);
+  const auto found = std::lower_bound(
+      table.begin(), table.end(), number,
+      [](const RegionEntry& entry, std::int64_t wanted) { return entry.number < wanted; });
+  return found != table.end() && found->number == number ? found : table.end();
 }
 std::unordered_map<std::int64_t, Brush>& Brushes() {
   static auto* table = new std::unordered_map<std::int64_t, Brush>;
@@ -48,22 +65,21 @@ const Brush* FindBrush(BrushHandle brush) {
 
 RegionHandle KeepRegion(cairo_region_t* region) {
   const std::int64_t number = NextHandleNumber();
-  Regions()[number] = region;
+  Regions().push_back(RegionEntry{number, region});
   return HandleFrom<RegionHandle>(number);
 }
 
 bool ReleaseRegion(RegionHandle region) {
-  const auto found = Regions().find(HandleValue(region));
-  if (found == Regions().end()) return false;
-  cairo_region_destroy(found->second);
-  Regions().erase(found);
+  cairo_region_t* taken = TakeRegion(region);
+  if (taken == nullptr) return false;
+  cairo_region_destroy(taken);
   return true;
 }
 
 cairo_region_t* TakeRegion(RegionHandle region) {
-  const auto found = Regions().find(HandleValue(region));
+  const auto found = FindEntry(region);
   if (found == Regions().end()) return nullptr;
-  cairo_region_t* taken = found->second;
+  cairo_region_t* taken = found->region;
   Regions().erase(found);
   return taken;
 }
@@ -112,9 +128,129 @@ DcState* FindDc(DeviceContext dc) {
 }
 
 cairo_region_t* FindRegion(RegionHandle region) {
-  const auto found = Regions().find(HandleValue(region));
-  return found == Regions().end() ? nullptr : found->second;
+  const auto found = FindEntry(region);
+  return found == Regions().end() ? nullptr : found->region;
 }
+
+namespace {
+
+// Gives the handle another region, which it takes; the one it had is released.
+void ReplaceRegion(RegionHandle region, cairo_region_t* replacement) {
+  const auto found = FindEntry(region);
+  if (found == Regions().end()) {
+    cairo_region_destroy(replacement);
+    return;
+  }
+  cairo_region_destroy(found->region);
+  found->region = replacement;
+}
+
+// The regions made from the same rectangle data, translated by the same offset or
+// united from the same two regions as before, remembered with a reference on each
+// input and each result, so that the addresses compared stay those of the same
+// regions. A redraw of the strip makes the same shapes at the same places and
+// unites them in the same order as the redraw before: this does pixman's work for
+// them once. Regions are never changed in place (ReplaceRegion), which is what
+// makes sharing them sound. Forgotten all at once when it grows too large.
+class RegionMemo {
+ public:
+  // A new reference to the region of this rectangle data; make() builds it when
+  // the data at this address is not the same as last time.
+  template <typename Make>
+  cairo_region_t* Made(const void* data, std::uint32_t byteCount, Make make) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    auto found = made_.find(data);
+    if (found != made_.end() && found->second.data.size() == byteCount &&
+        std::memcmp(found->second.data.data(), bytes, byteCount) == 0) {
+      return cairo_region_reference(found->second.region);
+    }
+    cairo_region_t* region = make();
+    ForgetIfFull();
+    found = made_.find(data);
+    if (found != made_.end()) cairo_region_destroy(found->second.region);
+    made_[data] = MadeEntry{std::vector<unsigned char>(bytes, bytes + byteCount),
+                            cairo_region_reference(region)};
+    return region;
+  }
+
+  // A new reference to source translated by (dx, dy).
+  cairo_region_t* Translated(cairo_region_t* source, int dx, int dy) {
+    return Derived(Key{source, nullptr, dx, dy}, [&] {
+      cairo_region_t* result = cairo_region_copy(source);
+      cairo_region_translate(result, dx, dy);
+      return result;
+    });
+  }
+
+  // A new reference to the union of a and b.
+  cairo_region_t* United(cairo_region_t* a, cairo_region_t* b) {
+    if (b < a) std::swap(a, b);
+    return Derived(Key{a, b, 0, 0}, [&] {
+      cairo_region_t* result = cairo_region_copy(a);
+      cairo_region_union(result, b);
+      return result;
+    });
+  }
+
+ private:
+  static constexpr std::size_t kMaxEntries = 1024;
+
+  struct MadeEntry {
+    std::vector<unsigned char> data;
+    cairo_region_t* region;
+  };
+  // A translation when second is null, else a union.
+  struct Key {
+    cairo_region_t* first;
+    cairo_region_t* second;
+    int dx, dy;
+    bool operator==(const Key& other) const {
+      return first == other.first && second == other.second && dx == other.dx && dy == other.dy;
+    }
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const {
+      std::size_t hash = std::hash<const void*>{}(key.first);
+      hash = hash * 31 + std::hash<const void*>{}(key.second);
+      hash = hash * 31 + static_cast<std::size_t>(key.dx);
+      return hash * 31 + static_cast<std::size_t>(key.dy);
+    }
+  };
+
+  template <typename Make>
+  cairo_region_t* Derived(const Key& key, Make make) {
+    const auto found = derived_.find(key);
+    if (found != derived_.end()) return cairo_region_reference(found->second);
+    cairo_region_t* result = make();
+    ForgetIfFull();
+    cairo_region_reference(key.first);
+    if (key.second != nullptr) cairo_region_reference(key.second);
+    derived_.emplace(key, cairo_region_reference(result));
+    return result;
+  }
+
+  void ForgetIfFull() {
+    if (made_.size() + derived_.size() < kMaxEntries) return;
+    for (auto& [address, entry] : made_) cairo_region_destroy(entry.region);
+    made_.clear();
+    for (auto& [key, result] : derived_) {
+      cairo_region_destroy(key.first);
+      if (key.second != nullptr) cairo_region_destroy(key.second);
+      cairo_region_destroy(result);
+    }
+    derived_.clear();
+  }
+
+  std::unordered_map<const void*, MadeEntry> made_;
+  std::unordered_map<Key, cairo_region_t*, KeyHash> derived_;
+};
+
+RegionMemo& Memo() {
+  static auto* memo = new RegionMemo;
+  return *memo;
+}
+
+}  // namespace
 
 // Row by row with memcpy: a cairo context with a clip path costs more than the
 // copy of a 16-pixel picture itself, and the strip copies a dozen at every redraw.
@@ -289,74 +425,72 @@ RegionHandle ExtCreateRegion(const void* regionData, std::uint32_t byteCount) {
   const std::uint32_t count = ReadU32(bytes + 8);
   if (size != kHeaderBytes || type != kRectanglesType) return {};
   if (count > (byteCount - kHeaderBytes) / kRectBytes) return {};
-  // One region made from all rectangles at once: uniting them one by one makes a
-  // new region for each, and every shape of every redraw comes through here.
-  // The catalogue's shapes fit on the stack; longer data takes the heap.
-  std::array<cairo_rectangle_int_t, 64> onStack{};
-  std::vector<cairo_rectangle_int_t> onHeap;
-  cairo_rectangle_int_t* areas = onStack.data();
-  if (count > onStack.size()) {
-    onHeap.resize(count);
-    areas = onHeap.data();
-  }
-  int used = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const unsigned char* rect = bytes + kHeaderBytes + i * kRectBytes;
-    const std::int32_t left = ReadI32(rect), top = ReadI32(rect + 4);
-    const std::int32_t right = ReadI32(rect + 8), bottom = ReadI32(rect + 12);
-    if (right <= left || bottom <= top) continue;
-    areas[used++] = cairo_rectangle_int_t{left, top, right - left, bottom - top};
-  }
-  return gtk::KeepRegion(cairo_region_create_rectangles(areas, used));
+  // The same data as last time gives the region made then.
+  return gtk::KeepRegion(gtk::Memo().Made(regionData, byteCount, [&] {
+    // One region made from all rectangles at once: uniting them one by one makes a
+    // new region for each, and every shape of every redraw comes through here.
+    // The catalogue's shapes fit on the stack; longer data takes the heap.
+    std::array<cairo_rectangle_int_t, 64> onStack{};
+    std::vector<cairo_rectangle_int_t> onHeap;
+    cairo_rectangle_int_t* areas = onStack.data();
+    if (count > onStack.size()) {
+      onHeap.resize(count);
+      areas = onHeap.data();
+    }
+    int used = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const unsigned char* rect = bytes + kHeaderBytes + i * kRectBytes;
+      const std::int32_t left = ReadI32(rect), top = ReadI32(rect + 4);
+      const std::int32_t right = ReadI32(rect + 8), bottom = ReadI32(rect + 12);
+      if (right <= left || bottom <= top) continue;
+      areas[used++] = cairo_rectangle_int_t{left, top, right - left, bottom - top};
+    }
+    return cairo_region_create_rectangles(areas, used);
+  }));
 }
 
 int OffsetRgn(RegionHandle region, int dx, int dy) {
   cairo_region_t* found = FindRegion(region);
   if (found == nullptr) return 0;
-  cairo_region_translate(found, dx, dy);
-  return Complexity(found);
+  if (dx == 0 && dy == 0) return Complexity(found);
+  gtk::ReplaceRegion(region, gtk::Memo().Translated(found, dx, dy));
+  return Complexity(FindRegion(region));
 }
 
-// The result is built apart and then copied into the destination, which may be one
-// of the sources.
+// The result is a region of its own that the destination, which may be one of the
+// sources, is given; a union comes from the memo.
 int CombineRgn(RegionHandle destination, RegionHandle source1, RegionHandle source2,
                CombineMode mode) {
   cairo_region_t* target = FindRegion(destination);
-  const cairo_region_t* first = FindRegion(source1);
-  const cairo_region_t* second = FindRegion(source2);
+  cairo_region_t* first = FindRegion(source1);
+  cairo_region_t* second = FindRegion(source2);
   if (target == nullptr || first == nullptr) return 0;
   if (mode != CombineMode::Copy && second == nullptr) return 0;
-  // A union into one of its own sources, as the canvas gathers its outline, is
-  // made in place.
-  if (mode == CombineMode::Or && first != second && (target == first || target == second)) {
-    cairo_region_union(target, target == first ? second : first);
-    return Complexity(target);
-  }
-  cairo_region_t* result = cairo_region_copy(first);
+  cairo_region_t* result = nullptr;
   switch (mode) {
+    case CombineMode::Or:
+      result = gtk::Memo().United(first, second);
+      break;
+    case CombineMode::Copy:
+      result = cairo_region_reference(first);
+      break;
     case CombineMode::And:
+      result = cairo_region_copy(first);
       cairo_region_intersect(result, second);
       break;
-    case CombineMode::Or:
-      cairo_region_union(result, second);
-      break;
     case CombineMode::Xor:
+      result = cairo_region_copy(first);
       cairo_region_xor(result, second);
       break;
     case CombineMode::Diff:
+      result = cairo_region_copy(first);
       cairo_region_subtract(result, second);
       break;
-    case CombineMode::Copy:
-      break;
     default:
-      cairo_region_destroy(result);
       return 0;
   }
-  const cairo_rectangle_int_t nothing{0, 0, 0, 0};
-  cairo_region_intersect_rectangle(target, &nothing);
-  cairo_region_union(target, result);
-  cairo_region_destroy(result);
-  return Complexity(target);
+  gtk::ReplaceRegion(destination, result);
+  return Complexity(result);
 }
 
 bool DeleteObject(RegionHandle region) { return gtk::ReleaseRegion(region); }
@@ -365,10 +499,11 @@ bool DeleteObject(BrushHandle brush) { return gtk::ReleaseBrush(brush); }
 int SelectClipRgn(DeviceContext dc, RegionHandle region) {
   gtk::DcState* state = gtk::FindDc(dc);
   if (state == nullptr) return 0;
-  const cairo_region_t* source = FindRegion(region);
+  cairo_region_t* source = FindRegion(region);
   if (region != RegionHandle{} && source == nullptr) return 0;
   if (state->clip != nullptr) cairo_region_destroy(state->clip);
-  state->clip = source != nullptr ? cairo_region_copy(source) : nullptr;
+  // Shared: regions are never changed in place.
+  state->clip = source != nullptr ? cairo_region_reference(source) : nullptr;
   return state->clip != nullptr ? Complexity(state->clip) : 2;
 }
 

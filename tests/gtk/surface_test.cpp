@@ -33,7 +33,7 @@ struct Rect {
 using PixelSet = std::set<std::pair<int, int>>;
 
 // Rectangle region data: the 32-byte header, then the rectangles.
-RegionHandle MakeRegion(const std::vector<Rect>& rects) {
+std::vector<std::int32_t> RegionData(const std::vector<Rect>& rects) {
   std::vector<std::int32_t> data(8 + 4 * rects.size(), 0);
   data[0] = 32;
   data[1] = 1;
@@ -45,8 +45,14 @@ RegionHandle MakeRegion(const std::vector<Rect>& rects) {
     data[10 + 4 * i] = rects[i].right;
     data[11 + 4 * i] = rects[i].bottom;
   }
+  return data;
+}
+
+RegionHandle RegionFromData(const std::vector<std::int32_t>& data) {
   return gdi::ExtCreateRegion(data.data(), static_cast<std::uint32_t>(4 * data.size()));
 }
+
+RegionHandle MakeRegion(const std::vector<Rect>& rects) { return RegionFromData(RegionData(rects)); }
 
 PixelSet PixelsOf(const std::vector<Rect>& rects) {
   PixelSet pixels;
@@ -58,9 +64,8 @@ PixelSet PixelsOf(const std::vector<Rect>& rects) {
   return pixels;
 }
 
-PixelSet PixelsOf(RegionHandle region) {
+PixelSet PixelsOf(const cairo_region_t* found) {
   PixelSet pixels;
-  const cairo_region_t* found = platform::gtk::FindRegion(region);
   if (found == nullptr) return pixels;
   for (int i = 0; i < cairo_region_num_rectangles(found); ++i) {
     cairo_rectangle_int_t r;
@@ -71,6 +76,8 @@ PixelSet PixelsOf(RegionHandle region) {
   }
   return pixels;
 }
+
+PixelSet PixelsOf(RegionHandle region) { return PixelsOf(platform::gtk::FindRegion(region)); }
 
 // A pixel of a 32-bit image surface as 0xRRGGBB.
 std::uint32_t PixelOf(cairo_surface_t* surface, int x, int y) {
@@ -135,6 +142,65 @@ TEST(GtkRegions, UnionIntoOneOfItsSourcesLeavesTheOtherAsItWas) {
   gdi::CombineRgn(self, self, self, gdi::CombineMode::Or);
   EXPECT_EQ(PixelsOf(self), PixelsOf(a)) << "a region united with itself";
   gdi::DeleteObject(self);
+}
+
+// The same rectangle data, or the same two regions united, may give regions that
+// share their rectangles; a change to one of them leaves the others as they were,
+// and so does a change to the region selected as a clip.
+TEST(GtkRegions, AChangeToOneOfTheRegionsMadeAlikeLeavesTheOthers) {
+  const std::vector<Rect> shape = {{0, 0, 8, 4}, {2, 4, 6, 9}};
+  const std::vector<Rect> beside = {{5, 2, 12, 6}};
+  PixelSet united = PixelsOf(shape);
+  const PixelSet besidePixels = PixelsOf(beside);
+  united.insert(besidePixels.begin(), besidePixels.end());
+  struct Change {
+    const char* name;
+    void (*apply)(RegionHandle changed, RegionHandle other);
+  };
+  const Change changes[] = {
+      {"offset", [](RegionHandle r, RegionHandle) { gdi::OffsetRgn(r, 3, 1); }},
+      {"intersected", [](RegionHandle r, RegionHandle o) { gdi::CombineRgn(r, r, o, gdi::CombineMode::And); }},
+      {"united", [](RegionHandle r, RegionHandle o) { gdi::CombineRgn(r, r, o, gdi::CombineMode::Or); }},
+      {"xored", [](RegionHandle r, RegionHandle o) { gdi::CombineRgn(r, r, o, gdi::CombineMode::Xor); }},
+      {"subtracted", [](RegionHandle r, RegionHandle o) { gdi::CombineRgn(r, r, o, gdi::CombineMode::Diff); }},
+      {"copied over", [](RegionHandle r, RegionHandle o) { gdi::CombineRgn(r, o, {}, gdi::CombineMode::Copy); }},
+  };
+  const std::vector<std::int32_t> data = RegionData(shape);
+  platform::FormDesign design;
+  design.name = L"ClipForm";
+  platform::Form form(design);
+  form.SetAutoRedraw(true);
+  for (const Change& change : changes) {
+    const RegionHandle changed = RegionFromData(data);
+    const RegionHandle alike = RegionFromData(data);
+    const RegionHandle other = MakeRegion(beside);
+    const RegionHandle union1 = MakeRegion({});
+    const RegionHandle union2 = MakeRegion({});
+    gdi::CombineRgn(union1, alike, other, gdi::CombineMode::Or);
+    gdi::CombineRgn(union2, alike, other, gdi::CombineMode::Or);
+    gdi::SelectClipRgn(form.hdc(), changed);
+    change.apply(changed, other);
+    change.apply(union1, other);
+    EXPECT_EQ(PixelsOf(alike), PixelsOf(shape)) << change.name;
+    EXPECT_EQ(PixelsOf(union2), united) << change.name;
+    EXPECT_EQ(PixelsOf(platform::gtk::FindDc(form.hdc())->clip), PixelsOf(shape)) << change.name;
+    EXPECT_NE(PixelsOf(changed), PixelsOf(shape)) << change.name << ": the change itself";
+    gdi::SelectClipRgn(form.hdc(), RegionHandle{});
+    for (const RegionHandle r : {changed, alike, other, union1, union2}) gdi::DeleteObject(r);
+  }
+}
+
+// Rectangle data read again from the same place gives the rectangles it holds now.
+TEST(GtkRegions, DataChangedInPlaceMakesTheNewRegion) {
+  std::vector<std::int32_t> data = RegionData({{0, 0, 4, 4}});
+  const RegionHandle before = RegionFromData(data);
+  const std::vector<Rect> moved = {{2, 1, 9, 3}};
+  data = RegionData(moved);  // the same size: the same buffer
+  const RegionHandle after = RegionFromData(data);
+  EXPECT_EQ(PixelsOf(after), PixelsOf(moved));
+  EXPECT_EQ(PixelsOf(before), PixelsOf(std::vector<Rect>{{0, 0, 4, 4}}));
+  gdi::DeleteObject(before);
+  gdi::DeleteObject(after);
 }
 
 // --- A form that draws --------------------------------------------------------------
