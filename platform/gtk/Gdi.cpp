@@ -122,9 +122,19 @@ void DeleteDc(DeviceContext dc) {
   Dcs().erase(found);
 }
 
-DcState* FindDc(DeviceContext dc) {
+DcState* PeekDc(DeviceContext dc) {
   const auto found = Dcs().find(HandleValue(dc));
   return found == Dcs().end() ? nullptr : &found->second;
+}
+
+DcState* FindDc(DeviceContext dc) {
+  DcState* state = PeekDc(dc);
+  if (state != nullptr && state->catchUp != nullptr) {
+    const auto catchUp = state->catchUp;
+    state->catchUp = nullptr;
+    catchUp(state->owner);
+  }
+  return state;
 }
 
 cairo_region_t* FindRegion(RegionHandle region) {
@@ -255,6 +265,12 @@ RegionMemo& Memo() {
 // Row by row with memcpy: a cairo context with a clip path costs more than the
 // copy of a 16-pixel picture itself, and the strip copies a dozen at every redraw.
 void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
+  const DcState* state = FindDc(dc);
+  if (state != nullptr) CopyImageThrough(dc, image, left, top, state->clip);
+}
+
+void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int top,
+                      const cairo_region_t* clip) {
   DcState* state = FindDc(dc);
   if (state == nullptr || state->surface == nullptr || image == nullptr) return;
   ++state->writes;
@@ -288,14 +304,14 @@ void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
     }
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   };
-  if (state->clip == nullptr) {
+  if (clip == nullptr) {
     copyWithin(bounds);
     return;
   }
-  const int count = cairo_region_num_rectangles(state->clip);
+  const int count = cairo_region_num_rectangles(clip);
   for (int i = 0; i < count; ++i) {
     cairo_rectangle_int_t rect;
-    cairo_region_get_rectangle(state->clip, i, &rect);
+    cairo_region_get_rectangle(clip, i, &rect);
     copyWithin(rect);
   }
 }
@@ -497,7 +513,7 @@ bool DeleteObject(RegionHandle region) { return gtk::ReleaseRegion(region); }
 bool DeleteObject(BrushHandle brush) { return gtk::ReleaseBrush(brush); }
 
 int SelectClipRgn(DeviceContext dc, RegionHandle region) {
-  gtk::DcState* state = gtk::FindDc(dc);
+  gtk::DcState* state = gtk::PeekDc(dc);
   if (state == nullptr) return 0;
   cairo_region_t* source = FindRegion(region);
   if (region != RegionHandle{} && source == nullptr) return 0;
@@ -513,7 +529,7 @@ BrushHandle CreateBrushIndirect(const LogBrush& brush) {
 }
 
 BrushHandle SelectObject(DeviceContext dc, BrushHandle brush) {
-  gtk::DcState* state = gtk::FindDc(dc);
+  gtk::DcState* state = gtk::PeekDc(dc);
   if (state == nullptr) return {};
   const BrushHandle previous = state->brush;
   state->brush = brush;

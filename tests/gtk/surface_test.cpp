@@ -4,9 +4,11 @@
 // its label, which must follow every change and repaint only when it changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -306,6 +308,103 @@ TEST(GtkSurface, PictureCopiesExactlyItsPixelsInsideTheClip) {
     }
     EXPECT_EQ(differences, 0) << c.name;
   }
+}
+
+// A picture copied as the region canvas copies one: through its clip (none when
+// empty) at (x, y) in pixels.
+struct Copy {
+  int picture, x, y;
+  std::vector<Rect> clip;
+};
+
+void Redraw(platform::Form& form, const std::vector<Copy>& copies,
+            const std::function<void()>& afterEach = {}) {
+  form.Cls();
+  if (afterEach) afterEach();
+  for (const Copy& copy : copies) {
+    const RegionHandle clip = copy.clip.empty() ? RegionHandle{} : MakeRegion(copy.clip);
+    gdi::SelectClipRgn(form.hdc(), clip);
+    form.PaintPicture(CatalogPicture(copy.picture), Twips(copy.x), Twips(copy.y));
+    gdi::SelectClipRgn(form.hdc(), RegionHandle{});
+    if (clip != RegionHandle{}) gdi::DeleteObject(clip);
+    if (afterEach) afterEach();
+  }
+}
+
+// The pixels that the copies leave on a cleared surface, compared with the
+// surface's; the number of pixels that differ, the first few reported.
+int DifferencesFrom(platform::Form& form, const std::vector<Copy>& copies, const char* name) {
+  std::vector<std::uint32_t> expected(static_cast<std::size_t>(kWidth) * kHeight, kBackPixel);
+  for (const Copy& copy : copies) {
+    const PixelSet inClip = PixelsOf(copy.clip);
+    const platform::Picture& picture = CatalogPicture(copy.picture);
+    for (int y = std::max(copy.y, 0); y < std::min(copy.y + picture.HeightPixels(), kHeight); ++y) {
+      for (int x = std::max(copy.x, 0); x < std::min(copy.x + picture.WidthPixels(), kWidth); ++x) {
+        if (copy.clip.empty() || inClip.count({x, y}) != 0) {
+          expected[static_cast<std::size_t>(y) * kWidth + x] = PicturePixel(copy.picture, x - copy.x, y - copy.y);
+        }
+      }
+    }
+  }
+  cairo_surface_t* surface = SurfaceOf(form);
+  int differences = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint32_t want = expected[static_cast<std::size_t>(y) * kWidth + x];
+      if (PixelOf(surface, x, y) != want && ++differences <= 3) {
+        ADD_FAILURE() << name << ": pixel (" << x << ", " << y << ") is " << std::hex
+                      << PixelOf(surface, x, y) << ", not " << want;
+      }
+    }
+  }
+  return differences;
+}
+
+struct RedrawCase {
+  const char* name;
+  std::vector<Copy> first, second;
+};
+
+// A redraw that begins as the last one did draws nothing for the steps it repeats,
+// yet the surface holds exactly what its own steps leave, whenever it is looked at:
+// at the end, and after each step of the redraw.
+TEST(GtkSurface, ARedrawLeavesItsOwnPixelsWhateverTheRedrawBeforeIt) {
+  const std::vector<Rect> cell = {{12, 10, 24, 20}};
+  const std::vector<Rect> otherCell = {{10, 8, 20, 26}};
+  const RedrawCase cases[] = {
+      {"the same steps", {{1, 10, 8, cell}, {2, 60, 8, {}}}, {{1, 10, 8, cell}, {2, 60, 8, {}}}},
+      {"one step fewer", {{1, 10, 8, cell}, {2, 60, 8, {}}}, {{1, 10, 8, cell}}},
+      {"one step more", {{1, 10, 8, cell}}, {{1, 10, 8, cell}, {2, 60, 8, {}}}},
+      {"another picture between", {{1, 0, 0, {}}, {2, 30, 0, {}}, {3, 60, 0, {}}},
+       {{1, 0, 0, {}}, {4, 30, 0, {}}, {3, 60, 0, {}}}},
+      {"a picture moved", {{1, 0, 0, {}}, {2, 30, 0, {}}}, {{1, 0, 0, {}}, {2, 34, 2, {}}}},
+      {"another clip", {{1, 10, 8, cell}}, {{1, 10, 8, otherCell}}},
+      {"overlapping, the first left out", {{1, 10, 0, {}}, {2, 18, 0, {}}}, {{2, 18, 0, {}}}},
+      {"nothing drawn", {{1, 10, 8, cell}, {2, 60, 8, {}}}, {}},
+  };
+  StripForm form;
+  form.Load();
+  form.SetAutoRedraw(true);
+  for (const RedrawCase& c : cases) {
+    Redraw(form, c.first);
+    EXPECT_EQ(DifferencesFrom(form, c.first, c.name), 0) << c.name << ", the first redraw";
+    Redraw(form, c.second);
+    EXPECT_EQ(DifferencesFrom(form, c.second, c.name), 0) << c.name;
+
+    Redraw(form, c.first);
+    std::size_t done = 0;  // looked at after the clear and after each copy
+    Redraw(form, c.second, [&] {
+      const std::vector<Copy> sofar(c.second.begin(), c.second.begin() + static_cast<std::ptrdiff_t>(done));
+      EXPECT_EQ(DifferencesFrom(form, sofar, c.name), 0) << c.name << ", after " << done << " copies";
+      ++done;
+    });
+  }
+
+  Redraw(form, cases[0].first);
+  const std::uint64_t writes = platform::gtk::PeekDc(form.hdc())->writes;
+  Redraw(form, cases[0].first);
+  EXPECT_EQ(platform::gtk::PeekDc(form.hdc())->writes, writes) << "the repeated redraw drew";
+  EXPECT_EQ(DifferencesFrom(form, cases[0].first, "repeated"), 0);
 }
 
 // A shown strip, its draw signals counted.
