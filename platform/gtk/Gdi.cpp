@@ -115,16 +115,29 @@ void SetDcSurface(DeviceContext dc, cairo_surface_t* surface) {
   if (DcState* state = FindDc(dc)) state->surface = surface;
 }
 
+namespace {
+// The device context looked up last: a redraw asks for the same one dozens of
+// times. The table's nodes stay where they are until erased (DeleteDc).
+std::int64_t g_lastDcNumber = 0;
+DcState* g_lastDc = nullptr;
+}  // namespace
+
 void DeleteDc(DeviceContext dc) {
   const auto found = Dcs().find(HandleValue(dc));
   if (found == Dcs().end()) return;
   if (found->second.clip != nullptr) cairo_region_destroy(found->second.clip);
+  if (g_lastDc == &found->second) g_lastDc = nullptr;
   Dcs().erase(found);
 }
 
 DcState* PeekDc(DeviceContext dc) {
-  const auto found = Dcs().find(HandleValue(dc));
-  return found == Dcs().end() ? nullptr : &found->second;
+  const std::int64_t number = HandleValue(dc);
+  if (g_lastDc != nullptr && number == g_lastDcNumber) return g_lastDc;
+  const auto found = Dcs().find(number);
+  if (found == Dcs().end()) return nullptr;
+  g_lastDcNumber = number;
+  g_lastDc = &found->second;
+  return g_lastDc;
 }
 
 DcState* FindDc(DeviceContext dc) {
@@ -155,6 +168,12 @@ void ReplaceRegion(RegionHandle region, cairo_region_t* replacement) {
   found->region = replacement;
 }
 
+// The answer of the region calls: 1 empty, 2 one rectangle, 3 more.
+int Complexity(const cairo_region_t* region) {
+  const int count = cairo_region_num_rectangles(region);
+  return count == 0 ? 1 : count == 1 ? 2 : 3;
+}
+
 // The regions made from the same rectangle data, translated by the same offset or
 // united from the same two regions as before, remembered with a reference on each
 // input and each result, so that the addresses compared stay those of the same
@@ -162,6 +181,11 @@ void ReplaceRegion(RegionHandle region, cairo_region_t* replacement) {
 // unites them in the same order as the redraw before: this does pixman's work for
 // them once. Regions are never changed in place (ReplaceRegion), which is what
 // makes sharing them sound. Forgotten all at once when it grows too large.
+//
+// The entries lie in small arrays in the order they were made, and a lookup starts
+// where the last one matched: a redraw that repeats the one before finds each entry
+// at the first place it looks, touching little memory, which after the 50 ms the
+// game sleeps between ticks is mostly no longer in the processor's caches.
 class RegionMemo {
  public:
   // A new reference to the region of this rectangle data; make() builds it when
@@ -169,33 +193,39 @@ class RegionMemo {
   template <typename Make>
   cairo_region_t* Made(const void* data, std::uint32_t byteCount, Make make) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    auto found = made_.find(data);
-    if (found != made_.end() && found->second.data.size() == byteCount &&
-        std::memcmp(found->second.data.data(), bytes, byteCount) == 0) {
-      return cairo_region_reference(found->second.region);
+    const std::size_t found = Search(made_, madeCursor_, [&](const MadeEntry& entry) {
+      return entry.address == data;
+    });
+    if (found != kNone) {
+      const MadeEntry& entry = made_[found];
+      if (entry.data.size() == byteCount && std::memcmp(entry.data.data(), bytes, byteCount) == 0) {
+        return cairo_region_reference(entry.region);
+      }
+      cairo_region_destroy(entry.region);
+      made_.erase(made_.begin() + static_cast<std::ptrdiff_t>(found));
+      madeCursor_ = 0;
     }
     cairo_region_t* region = make();
-    ForgetIfFull();
-    found = made_.find(data);
-    if (found != made_.end()) cairo_region_destroy(found->second.region);
-    made_[data] = MadeEntry{std::vector<unsigned char>(bytes, bytes + byteCount),
-                            cairo_region_reference(region)};
+    if (made_.size() >= kMaxMade) ForgetAll();
+    made_.push_back(MadeEntry{data, std::vector<unsigned char>(bytes, bytes + byteCount),
+                              cairo_region_reference(region)});
+    madeCursor_ = made_.size();
     return region;
   }
 
-  // A new reference to source translated by (dx, dy).
-  cairo_region_t* Translated(cairo_region_t* source, int dx, int dy) {
-    return Derived(Key{source, nullptr, dx, dy}, [&] {
+  // A new reference to source translated by (dx, dy); complexity is its answer.
+  cairo_region_t* Translated(cairo_region_t* source, int dx, int dy, int& complexity) {
+    return Derived(source, nullptr, dx, dy, complexity, [&] {
       cairo_region_t* result = cairo_region_copy(source);
       cairo_region_translate(result, dx, dy);
       return result;
     });
   }
 
-  // A new reference to the union of a and b.
-  cairo_region_t* United(cairo_region_t* a, cairo_region_t* b) {
+  // A new reference to the union of a and b; complexity is its answer.
+  cairo_region_t* United(cairo_region_t* a, cairo_region_t* b, int& complexity) {
     if (b < a) std::swap(a, b);
-    return Derived(Key{a, b, 0, 0}, [&] {
+    return Derived(a, b, 0, 0, complexity, [&] {
       cairo_region_t* result = cairo_region_copy(a);
       cairo_region_union(result, b);
       return result;
@@ -203,56 +233,76 @@ class RegionMemo {
   }
 
  private:
-  static constexpr std::size_t kMaxEntries = 1024;
+  static constexpr std::size_t kMaxMade = 256;
+  static constexpr std::size_t kMaxDerived = 512;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   struct MadeEntry {
+    const void* address;
     std::vector<unsigned char> data;
     cairo_region_t* region;
   };
   // A translation when second is null, else a union.
-  struct Key {
+  struct DerivedEntry {
     cairo_region_t* first;
     cairo_region_t* second;
     int dx, dy;
-    bool operator==(const Key& other) const {
-      return first == other.first && second == other.second && dx == other.dx && dy == other.dy;
-    }
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const {
-      std::size_t hash = std::hash<const void*>{}(key.first);
-      hash = hash * 31 + std::hash<const void*>{}(key.second);
-      hash = hash * 31 + static_cast<std::size_t>(key.dx);
-      return hash * 31 + static_cast<std::size_t>(key.dy);
-    }
+    cairo_region_t* result;
+    int complexity;
   };
 
+  // The index of the first entry from the cursor on (then from the start) that
+  // matches, the cursor moved past it; kNone when none does.
+  template <typename Entry, typename Matches>
+  static std::size_t Search(const std::vector<Entry>& entries, std::size_t& cursor,
+                            Matches matches) {
+    const std::size_t count = entries.size();
+    for (std::size_t n = 0, i = cursor; n < count; ++n, ++i) {
+      if (i >= count) i = 0;
+      if (matches(entries[i])) {
+        cursor = i + 1;
+        return i;
+      }
+    }
+    return kNone;
+  }
+
   template <typename Make>
-  cairo_region_t* Derived(const Key& key, Make make) {
-    const auto found = derived_.find(key);
-    if (found != derived_.end()) return cairo_region_reference(found->second);
+  cairo_region_t* Derived(cairo_region_t* first, cairo_region_t* second, int dx, int dy,
+                          int& complexity, Make make) {
+    const std::size_t found = Search(derived_, derivedCursor_, [&](const DerivedEntry& entry) {
+      return entry.first == first && entry.second == second && entry.dx == dx && entry.dy == dy;
+    });
+    if (found != kNone) {
+      complexity = derived_[found].complexity;
+      return cairo_region_reference(derived_[found].result);
+    }
     cairo_region_t* result = make();
-    ForgetIfFull();
-    cairo_region_reference(key.first);
-    if (key.second != nullptr) cairo_region_reference(key.second);
-    derived_.emplace(key, cairo_region_reference(result));
+    complexity = Complexity(result);
+    if (derived_.size() >= kMaxDerived) ForgetAll();
+    cairo_region_reference(first);
+    if (second != nullptr) cairo_region_reference(second);
+    derived_.push_back(
+        DerivedEntry{first, second, dx, dy, cairo_region_reference(result), complexity});
+    derivedCursor_ = derived_.size();
     return result;
   }
 
-  void ForgetIfFull() {
-    if (made_.size() + derived_.size() < kMaxEntries) return;
-    for (auto& [address, entry] : made_) cairo_region_destroy(entry.region);
+  void ForgetAll() {
+    for (const MadeEntry& entry : made_) cairo_region_destroy(entry.region);
     made_.clear();
-    for (auto& [key, result] : derived_) {
-      cairo_region_destroy(key.first);
-      if (key.second != nullptr) cairo_region_destroy(key.second);
-      cairo_region_destroy(result);
+    for (const DerivedEntry& entry : derived_) {
+      cairo_region_destroy(entry.first);
+      if (entry.second != nullptr) cairo_region_destroy(entry.second);
+      cairo_region_destroy(entry.result);
     }
     derived_.clear();
+    madeCursor_ = derivedCursor_ = 0;
   }
 
-  std::unordered_map<const void*, MadeEntry> made_;
-  std::unordered_map<Key, cairo_region_t*, KeyHash> derived_;
+  std::vector<MadeEntry> made_;
+  std::vector<DerivedEntry> derived_;
+  std::size_t madeCursor_ = 0, derivedCursor_ = 0;
 };
 
 RegionMemo& Memo() {
@@ -418,11 +468,7 @@ using gtk::FindRegion;
 using gtk::ReadI32;
 using gtk::ReadU32;
 
-// The answer of the region calls: 1 empty, 2 one rectangle, 3 more.
-int Complexity(const cairo_region_t* region) {
-  const int count = cairo_region_num_rectangles(region);
-  return count == 0 ? 1 : count == 1 ? 2 : 3;
-}
+using gtk::Complexity;
 
 constexpr std::uint32_t kHeaderBytes = 32;
 constexpr std::uint32_t kRectBytes = 16;
@@ -469,8 +515,9 @@ int OffsetRgn(RegionHandle region, int dx, int dy) {
   cairo_region_t* found = FindRegion(region);
   if (found == nullptr) return 0;
   if (dx == 0 && dy == 0) return Complexity(found);
-  gtk::ReplaceRegion(region, gtk::Memo().Translated(found, dx, dy));
-  return Complexity(FindRegion(region));
+  int complexity = 0;
+  gtk::ReplaceRegion(region, gtk::Memo().Translated(found, dx, dy, complexity));
+  return complexity;
 }
 
 // The result is a region of its own that the destination, which may be one of the
@@ -483,10 +530,12 @@ int CombineRgn(RegionHandle destination, RegionHandle source1, RegionHandle sour
   if (target == nullptr || first == nullptr) return 0;
   if (mode != CombineMode::Copy && second == nullptr) return 0;
   cairo_region_t* result = nullptr;
+  int complexity = 0;
   switch (mode) {
     case CombineMode::Or:
-      result = gtk::Memo().United(first, second);
-      break;
+      result = gtk::Memo().United(first, second, complexity);
+      gtk::ReplaceRegion(destination, result);
+      return complexity;
     case CombineMode::Copy:
       result = cairo_region_reference(first);
       break;
