@@ -1,5 +1,6 @@
 #include "platform/Timer.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/gtk/Native.h"
@@ -15,7 +16,8 @@ struct TimerSource {
   GSource source;
   Timer* timer;
   gint64 intervalUs;
-  bool dispatching;
+  int dispatching;         // events of the timer running, one inside the other
+  std::uint64_t armings;  // times armed or switched off
 };
 
 std::unordered_map<const Timer*, TimerSource*>& Sources() {
@@ -23,17 +25,24 @@ std::unordered_map<const Timer*, TimerSource*>& Sources() {
   return *sources;
 }
 
-// As a timeout does, the next event is due one interval after this iteration's
-// time, unless the event arms the timer afresh or switches it off. A timer still
-// off after its event gives its source up; the timer may be gone by then, so it is
-// not looked at again.
+// As a timeout does, the next event is due one interval after the loop's time once
+// the event has run, unless the event armed the timer afresh or switched it off.
+// During the event the source is not due, so a loop nested in the event (a message
+// box) raises no event of it, unless the event armed it afresh: the source may
+// recurse for that. A timer off after its event gives its source up; the timer may
+// be gone by then, so it is not looked at again.
 gboolean DispatchTimer(GSource* base, GSourceFunc, gpointer) {
   auto* source = reinterpret_cast<TimerSource*>(base);
-  g_source_set_ready_time(base, g_source_get_time(base) + source->intervalUs);
   Timer* timer = source->timer;
-  source->dispatching = true;
+  const std::uint64_t armingsBefore = source->armings;
+  g_source_set_ready_time(base, -1);
+  ++source->dispatching;
   timer->TimerFired(reinterpret_cast<std::intptr_t>(timer));
-  source->dispatching = false;
+  --source->dispatching;
+  if (source->armings == armingsBefore) {
+    g_source_set_ready_time(base, g_source_get_time(base) + source->intervalUs);
+    return G_SOURCE_CONTINUE;
+  }
   if (g_source_get_ready_time(base) != -1) return G_SOURCE_CONTINUE;
   const auto found = Sources().find(timer);
   if (found != Sources().end() && found->second == source) Sources().erase(found);
@@ -46,7 +55,8 @@ void StopSource(const Timer* timer) {
   const auto found = Sources().find(timer);
   if (found == Sources().end()) return;
   TimerSource* source = found->second;
-  if (source->dispatching) {
+  if (source->dispatching > 0) {
+    ++source->armings;
     g_source_set_ready_time(&source->source, -1);  // given up after the event, unless armed again
     return;
   }
@@ -59,10 +69,13 @@ void StartSource(Timer* timer, int delayMs) {
   if (source == nullptr) {
     source = reinterpret_cast<TimerSource*>(g_source_new(&g_timerFuncs, sizeof(TimerSource)));
     source->timer = timer;
-    source->dispatching = false;
+    source->dispatching = 0;
+    source->armings = 0;
+    g_source_set_can_recurse(&source->source, TRUE);
     g_source_attach(&source->source, nullptr);
     g_source_unref(&source->source);  // the main context keeps it
   }
+  ++source->armings;
   source->intervalUs = static_cast<gint64>(delayMs) * 1000;
   g_source_set_ready_time(&source->source, g_get_monotonic_time() + source->intervalUs);
 }

@@ -96,6 +96,35 @@ TEST_F(TimerOnForm, SwitchedOffFromOutsideItRaisesNoMoreEvents) {
   EXPECT_EQ(events, before);
 }
 
+// A loop nested in the event (as a message box runs one) raises the timer's events
+// only when the event armed the timer afresh.
+TEST_F(TimerOnForm, ALoopNestedInItsEventRaisesItOnlyWhenArmedAfresh) {
+  for (const bool armedAfresh : {false, true}) {
+    int eventsInNestedLoop = -1;
+    MakeTimer([&] {
+      if (eventsInNestedLoop != -1) return;  // an event raised in the nested loop
+      if (armedAfresh) {
+        timer->SetEnabled(false);
+        timer->SetEnabled(true);
+      }
+      const int before = events;
+      eventsInNestedLoop = 0;
+      PumpFor(milliseconds(300));
+      eventsInNestedLoop = events - before;
+      timer->SetEnabled(false);
+    });
+    events = 0;
+    timer->SetEnabled(true);
+    PumpFor(milliseconds(500));
+    if (armedAfresh) {
+      EXPECT_GE(eventsInNestedLoop, 2) << "armed afresh";
+    } else {
+      EXPECT_EQ(eventsInNestedLoop, 0) << "not armed afresh";
+    }
+    timer.reset();
+  }
+}
+
 TEST_F(TimerOnForm, DestroyedInItsOwnEventItRaisesNoMoreEvents) {
   MakeTimer([this] { timer.reset(); });
   timer->SetEnabled(true);
