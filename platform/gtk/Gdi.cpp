@@ -203,13 +203,13 @@ class RegionMemo {
       }
       cairo_region_destroy(entry.region);
       made_.erase(made_.begin() + static_cast<std::ptrdiff_t>(found));
-      madeCursor_ = 0;
+      madeCursor_ = Cursor{};
     }
     cairo_region_t* region = make();
     if (made_.size() >= kMaxMade) ForgetAll();
     made_.push_back(MadeEntry{data, std::vector<unsigned char>(bytes, bytes + byteCount),
                               cairo_region_reference(region)});
-    madeCursor_ = made_.size();
+    madeCursor_.next = made_.size();
     return region;
   }
 
@@ -234,7 +234,7 @@ class RegionMemo {
 
  private:
   static constexpr std::size_t kMaxMade = 256;
-  static constexpr std::size_t kMaxDerived = 512;
+  static constexpr std::size_t kMaxDerived = 256;
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   struct MadeEntry {
@@ -251,18 +251,34 @@ class RegionMemo {
     int complexity;
   };
 
-  // The index of the first entry from the cursor on (then from the start) that
-  // matches, the cursor moved past it; kNone when none does.
+  // Where lookups start: the entry after the last match, and the last few matches.
+  // A redraw asks for the next entry, or for one it asked for a moment ago (the clip
+  // of a picture is the shape just gathered, at the same place).
+  struct Cursor {
+    std::size_t next = 0;
+    std::array<std::size_t, 4> recent{};
+    std::size_t recentCount = 0;
+  };
+
+  // The index of an entry that matches, looked for at the cursor's places first and
+  // then from its next place on; kNone when none does.
   template <typename Entry, typename Matches>
-  static std::size_t Search(const std::vector<Entry>& entries, std::size_t& cursor,
-                            Matches matches) {
+  static std::size_t Search(const std::vector<Entry>& entries, Cursor& cursor, Matches matches) {
     const std::size_t count = entries.size();
-    for (std::size_t n = 0, i = cursor; n < count; ++n, ++i) {
+    const auto found = [&](std::size_t i) {
+      cursor.next = i + 1;
+      cursor.recent[cursor.recentCount++ % cursor.recent.size()] = i;
+      return i;
+    };
+    if (cursor.next < count && matches(entries[cursor.next])) return found(cursor.next);
+    const std::size_t remembered = std::min(cursor.recentCount, cursor.recent.size());
+    for (std::size_t k = 0; k < remembered; ++k) {
+      const std::size_t i = cursor.recent[k];
+      if (i < count && matches(entries[i])) return found(i);
+    }
+    for (std::size_t n = 0, i = cursor.next; n < count; ++n, ++i) {
       if (i >= count) i = 0;
-      if (matches(entries[i])) {
-        cursor = i + 1;
-        return i;
-      }
+      if (matches(entries[i])) return found(i);
     }
     return kNone;
   }
@@ -284,7 +300,7 @@ class RegionMemo {
     if (second != nullptr) cairo_region_reference(second);
     derived_.push_back(
         DerivedEntry{first, second, dx, dy, cairo_region_reference(result), complexity});
-    derivedCursor_ = derived_.size();
+    derivedCursor_.next = derived_.size();
     return result;
   }
 
@@ -297,12 +313,12 @@ class RegionMemo {
       cairo_region_destroy(entry.result);
     }
     derived_.clear();
-    madeCursor_ = derivedCursor_ = 0;
+    madeCursor_ = derivedCursor_ = Cursor{};
   }
 
   std::vector<MadeEntry> made_;
   std::vector<DerivedEntry> derived_;
-  std::size_t madeCursor_ = 0, derivedCursor_ = 0;
+  Cursor madeCursor_, derivedCursor_;
 };
 
 RegionMemo& Memo() {
