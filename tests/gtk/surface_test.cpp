@@ -192,6 +192,37 @@ TEST(GtkRegions, AChangeToOneOfTheRegionsMadeAlikeLeavesTheOthers) {
   }
 }
 
+// Many different regions made one after another, more than are remembered for
+// reuse: the ones still alive keep their rectangles, and the same data still makes
+// the same region.
+TEST(GtkRegions, RegionsStayWhatTheyAreWhileManyOthersAreMade) {
+  const std::size_t liveBefore = platform::gtk::LiveRegionCount();
+  const std::vector<Rect> shape = {{0, 0, 6, 3}, {1, 3, 5, 7}};
+  const RegionHandle kept = MakeRegion(shape);
+  RegionHandle united = MakeRegion({});
+  gdi::CombineRgn(united, kept, kept, gdi::CombineMode::Or);
+  PixelSet moved;
+  for (int i = 0; i < 2000; ++i) {
+    const RegionHandle made = MakeRegion(shape);
+    gdi::OffsetRgn(made, i % 300, i / 300);
+    const RegionHandle both = MakeRegion({});
+    gdi::CombineRgn(both, made, kept, gdi::CombineMode::Or);
+    if (i == 1999) moved = PixelsOf(made);
+    gdi::DeleteObject(made);
+    gdi::DeleteObject(both);
+  }
+  EXPECT_EQ(PixelsOf(kept), PixelsOf(shape));
+  EXPECT_EQ(PixelsOf(united), PixelsOf(shape));
+  std::vector<Rect> last = shape;
+  for (Rect& r : last) {
+    r.left += 1999 % 300, r.right += 1999 % 300, r.top += 1999 / 300, r.bottom += 1999 / 300;
+  }
+  EXPECT_EQ(moved, PixelsOf(last));
+  gdi::DeleteObject(kept);
+  gdi::DeleteObject(united);
+  EXPECT_EQ(platform::gtk::LiveRegionCount(), liveBefore);
+}
+
 // Rectangle data read again from the same place gives the rectangles it holds now.
 TEST(GtkRegions, DataChangedInPlaceMakesTheNewRegion) {
   std::vector<std::int32_t> data = RegionData({{0, 0, 4, 4}});
