@@ -32,11 +32,33 @@ class SharedRegion {
   cairo_region_t* region_ = nullptr;
 };
 
+// An image surface shared by reference, null for none: a step that keeps one can
+// draw it again later, and its address is not reused by another image meanwhile.
+class SharedImage {
+ public:
+  SharedImage() = default;
+  explicit SharedImage(cairo_surface_t* image)
+      : image_(image != nullptr ? cairo_surface_reference(image) : nullptr) {}
+  SharedImage(const SharedImage& other) : SharedImage(other.image_) {}
+  SharedImage(SharedImage&& other) noexcept : image_(std::exchange(other.image_, nullptr)) {}
+  SharedImage& operator=(SharedImage other) {
+    std::swap(image_, other.image_);
+    return *this;
+  }
+  ~SharedImage() {
+    if (image_ != nullptr) cairo_surface_destroy(image_);
+  }
+  cairo_surface_t* get() const { return image_; }
+
+ private:
+  cairo_surface_t* image_ = nullptr;
+};
+
 // One drawing on a form's surface: a clear of the whole surface to `fill` (no
 // image), or a copy of an image at (x, y) through a clip (none: unclipped).
 struct SurfaceStep {
   Color fill = 0;
-  const cairo_surface_t* image = nullptr;  // compared, never drawn from
+  SharedImage image;
   int x = 0, y = 0, width = 0, height = 0;
   SharedRegion clip;
 };
@@ -70,6 +92,14 @@ struct Form::Native {
   bool stepsComplete = false, composedComplete = false;
   std::uint64_t accountedWrites = 0;
   bool frameStale = true;
+  // Drawing held back: while `holding`, the surface still holds `drawn` (complete
+  // steps: a clear and the copies after it) and `steps`, begun with a clear to the
+  // same colour, have so far repeated drawn's first steps one by one, so nothing
+  // has been drawn for them. The surface catches up (FormEvents::CatchUp) when a
+  // step differs, when anyone else uses the surface and before a frame is composed;
+  // a redraw that repeats the last one then draws nothing at all.
+  std::vector<SurfaceStep> drawn;
+  bool holding = false;
 };
 
 // The window's side of a form: the GTK signal handlers.
@@ -83,9 +113,11 @@ struct FormEvents {
   static gboolean Compose(gpointer form);
   static void ComposePending(Form& form);
   static void QueueCompose(Form& form);
-  static bool ClearSteps(Form& form);
+  static bool HoldBackClear(Form& form);
+  static bool RepeatsHeldStep(const Form& form, const SurfaceStep& step);
+  static void CatchUp(Form::Native& native);
   static void NoteClear(Form& form, bool whole);
-  static void NoteStep(Form& form, SurfaceStep step);
+  static void NoteStep(Form& form, SurfaceStep step, bool drawn);
   static void ResizeSurface(Form& form);
   static void ComposeAndCompare(Form& form);
   static void WorkAreaChanged(Form& form) { form.Form_WorkAreaChanged(); }

@@ -85,6 +85,7 @@ void FitSurface(Form::Native& native, Color background) {
       cairo_image_surface_get_height(native.surface) == native.height) {
     return;
   }
+  FormEvents::CatchUp(native);
   cairo_surface_t* resized = NewSurface(native.width, native.height, background);
   if (native.surface != nullptr) {
     cairo_t* cr = cairo_create(resized);
@@ -129,9 +130,9 @@ DeviceContext Form::hdc() {
 
 void Form::Cls() {
   const DeviceContext dc = hdc();
-  const gtk::DcState* state = gtk::FindDc(dc);
+  const gtk::DcState* state = gtk::PeekDc(dc);
   const bool whole = state != nullptr && state->clip == nullptr;
-  if (!whole || !FormEvents::ClearSteps(*this)) gtk::FillImage(dc, design_.backColor);
+  if (!whole || !FormEvents::HoldBackClear(*this)) gtk::FillImage(dc, design_.backColor);
   FormEvents::NoteClear(*this, whole);
 }
 
@@ -143,11 +144,12 @@ void Form::PaintPicture(const Picture& picture, double x, double y) {
   const DeviceContext dc = hdc();
   const int left = Screen::TwipsToPixelsX(x);
   const int top = Screen::TwipsToPixelsY(y);
-  gtk::CopyImage(dc, source->surface, left, top);
-  const gtk::DcState* state = gtk::FindDc(dc);
-  FormEvents::NoteStep(*this, SurfaceStep{0, source->surface, left, top, picture.WidthPixels(),
-                                          picture.HeightPixels(),
-                                          SharedRegion(state != nullptr ? state->clip : nullptr)});
+  const gtk::DcState* state = gtk::PeekDc(dc);
+  SurfaceStep step{0, SharedImage(source->surface), left, top, picture.WidthPixels(),
+                   picture.HeightPixels(), SharedRegion(state != nullptr ? state->clip : nullptr)};
+  const bool drawn = !FormEvents::RepeatsHeldStep(*this, step);
+  if (drawn) gtk::CopyImage(dc, source->surface, left, top);  // catches up first
+  FormEvents::NoteStep(*this, std::move(step), drawn);
 }
 
 // Anything but the surface's own drawing may have changed the frame.
@@ -165,41 +167,92 @@ void FormEvents::QueueCompose(Form& form) {
   native->composeSource = g_idle_add_full(G_PRIORITY_DEFAULT, &FormEvents::Compose, &form, nullptr);
 }
 
-// A surface that holds nothing but a clear to the same colour and the steps since
-// is cleared by filling only where those steps drew: the pixels come out as a
-// full clear leaves them, and a redraw of the strip touches a tenth of them.
-bool FormEvents::ClearSteps(Form& form) {
+namespace {
+
+bool SameClip(const SharedRegion& a, const SharedRegion& b) {
+  if (a.get() == b.get()) return true;
+  return a.get() != nullptr && b.get() != nullptr && cairo_region_equal(a.get(), b.get());
+}
+
+bool SameStep(const SurfaceStep& a, const SurfaceStep& b) {
+  return a.fill == b.fill && a.image.get() == b.image.get() && a.x == b.x && a.y == b.y &&
+         SameClip(a.clip, b.clip);
+}
+
+void CatchUpForm(void* native) { FormEvents::CatchUp(*static_cast<Form::Native*>(native)); }
+
+}  // namespace
+
+// A clear of a surface that holds nothing but a clear to the same colour and the
+// steps since is held back: the next steps may repeat those, and a redraw of the
+// strip mostly does. Also a clear while holding back, to the colour held.
+bool FormEvents::HoldBackClear(Form& form) {
   Form::Native& native = *form.native_;
-  const gtk::DcState* state = gtk::FindDc(native.surfaceDc);
-  if (state == nullptr || !native.stepsComplete || state->writes != native.accountedWrites ||
-      native.steps.empty() || native.steps.front().fill != form.design_.backColor) {
+  gtk::DcState* state = gtk::PeekDc(native.surfaceDc);
+  if (state == nullptr) return false;
+  if (native.holding) return native.drawn.front().fill == form.design_.backColor;
+  if (!native.stepsComplete || state->writes != native.accountedWrites || native.steps.empty() ||
+      native.steps.front().fill != form.design_.backColor) {
     return false;
   }
-  for (std::size_t i = 1; i < native.steps.size(); ++i) {
-    const SurfaceStep& step = native.steps[i];
-    gtk::FillImageWithin(native.surfaceDc, form.design_.backColor,
-                         cairo_rectangle_int_t{step.x, step.y, step.width, step.height},
-                         step.clip.get());
-  }
+  std::swap(native.drawn, native.steps);
+  native.holding = true;
+  state->catchUp = &CatchUpForm;
+  state->owner = &native;
   return true;
+}
+
+// While holding back, a step that is the next one the surface holds already.
+bool FormEvents::RepeatsHeldStep(const Form& form, const SurfaceStep& step) {
+  const Form::Native& native = *form.native_;
+  return native.holding && native.stepsComplete && native.steps.size() < native.drawn.size() &&
+         SameStep(native.drawn[native.steps.size()], step);
+}
+
+// The surface is made to hold the steps, as if none had been held back: where the
+// steps it holds drew is filled with the clear's colour, which leaves the pixels of
+// a full clear, and the steps held back are drawn. Nothing to do when they are all
+// the steps it holds.
+void FormEvents::CatchUp(Form::Native& native) {
+  if (!native.holding) return;
+  native.holding = false;
+  gtk::DcState* state = gtk::PeekDc(native.surfaceDc);
+  if (state == nullptr) return;
+  state->catchUp = nullptr;
+  if (native.steps.size() != native.drawn.size()) {
+    const Color back = native.drawn.front().fill;
+    for (std::size_t i = 1; i < native.drawn.size(); ++i) {
+      const SurfaceStep& step = native.drawn[i];
+      gtk::FillImageWithin(native.surfaceDc, back,
+                           cairo_rectangle_int_t{step.x, step.y, step.width, step.height},
+                           step.clip.get());
+    }
+    for (std::size_t i = 1; i < native.steps.size(); ++i) {
+      const SurfaceStep& step = native.steps[i];
+      gtk::CopyImageThrough(native.surfaceDc, step.image.get(), step.x, step.y, step.clip.get());
+    }
+  }
+  native.drawn.clear();
+  native.accountedWrites = state->writes;
 }
 
 void FormEvents::NoteClear(Form& form, bool whole) {
   Form::Native& native = *form.native_;
   native.steps.clear();
   native.stepsComplete = whole;
-  if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, nullptr, 0, 0, 0, 0, {}});
-  const gtk::DcState* state = gtk::FindDc(native.surfaceDc);
+  if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, {}, 0, 0, 0, 0, {}});
+  const gtk::DcState* state = gtk::PeekDc(native.surfaceDc);
   native.accountedWrites = state != nullptr ? state->writes : 0;
   QueueCompose(form);
 }
 
-// A step counts when it was the one drawing since the last step.
-void FormEvents::NoteStep(Form& form, SurfaceStep step) {
+// A step counts when it was the one drawing since the last step, or when it was
+// held back and nothing drew since.
+void FormEvents::NoteStep(Form& form, SurfaceStep step, bool drawn) {
   Form::Native& native = *form.native_;
-  const gtk::DcState* state = gtk::FindDc(native.surfaceDc);
+  const gtk::DcState* state = gtk::PeekDc(native.surfaceDc);
   const std::uint64_t writes = state != nullptr ? state->writes : 0;
-  if (writes != native.accountedWrites + 1) native.stepsComplete = false;
+  if (writes != native.accountedWrites + (drawn ? 1 : 0)) native.stepsComplete = false;
   native.accountedWrites = writes;
   if (native.stepsComplete) native.steps.push_back(std::move(step));
   QueueCompose(form);
@@ -220,18 +273,10 @@ void FormEvents::ComposePending(Form& form) {
 
 namespace {
 
-bool SameClip(const SharedRegion& a, const SharedRegion& b) {
-  if (a.get() == b.get()) return true;
-  return a.get() != nullptr && b.get() != nullptr && cairo_region_equal(a.get(), b.get());
-}
-
 bool SameSteps(const std::vector<SurfaceStep>& a, const std::vector<SurfaceStep>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].fill != b[i].fill || a[i].image != b[i].image || a[i].x != b[i].x ||
-        a[i].y != b[i].y || !SameClip(a[i].clip, b[i].clip)) {
-      return false;
-    }
+    if (!SameStep(a[i], b[i])) return false;
   }
   return true;
 }
@@ -256,7 +301,8 @@ void FormEvents::ComposeAndCompare(Form& form) {
     g_source_remove(native.composeSource);
     native.composeSource = 0;
   }
-  const gtk::DcState* surfaceState = gtk::FindDc(native.surfaceDc);
+  CatchUp(native);
+  const gtk::DcState* surfaceState = gtk::PeekDc(native.surfaceDc);
   if (surfaceState == nullptr || surfaceState->writes != native.accountedWrites) {
     native.stepsComplete = false;  // someone else drew on the surface
   }

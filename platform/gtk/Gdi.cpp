@@ -26,9 +26,26 @@ struct Brush {
   Color color;
 };
 
-std::unordered_map<std::int64_t, cairo_region_t*>& Regions() {
-  static auto* table = new std::unordered_map<std::int64_t, cairo_region_t*>;
+// The live regions by handle number. Numbers only grow, so appending keeps the
+// table sorted; it holds a handful at a time, while a redraw of the strip makes and
+// deletes dozens, which a node-based map would allocate and free each time.
+struct RegionEntry {
+  std::int64_t number;
+  cairo_region_t* region;
+};
+
+std::vector<RegionEntry>& Regions() {
+  static auto* table = new std::vector<RegionEntry>;
   return *table;
+}
+
+std::vector<RegionEntry>::iterator FindEntry(RegionHandle region) {
+  auto& table = Regions();
+  const std::int64_t number = HandleValue(region);
+  const auto found = std::lower_bound(
+      table.begin(), table.end(), number,
+      [](const RegionEntry& entry, std::int64_t wanted) { return entry.number < wanted; });
+  return found != table.end() && found->number == number ? found : table.end();
 }
 std::unordered_map<std::int64_t, Brush>& Brushes() {
   static auto* table = new std::unordered_map<std::int64_t, Brush>;
@@ -48,22 +65,21 @@ const Brush* FindBrush(BrushHandle brush) {
 
 RegionHandle KeepRegion(cairo_region_t* region) {
   const std::int64_t number = NextHandleNumber();
-  Regions()[number] = region;
+  Regions().push_back(RegionEntry{number, region});
   return HandleFrom<RegionHandle>(number);
 }
 
 bool ReleaseRegion(RegionHandle region) {
-  const auto found = Regions().find(HandleValue(region));
-  if (found == Regions().end()) return false;
-  cairo_region_destroy(found->second);
-  Regions().erase(found);
+  cairo_region_t* taken = TakeRegion(region);
+  if (taken == nullptr) return false;
+  cairo_region_destroy(taken);
   return true;
 }
 
 cairo_region_t* TakeRegion(RegionHandle region) {
-  const auto found = Regions().find(HandleValue(region));
+  const auto found = FindEntry(region);
   if (found == Regions().end()) return nullptr;
-  cairo_region_t* taken = found->second;
+  cairo_region_t* taken = found->region;
   Regions().erase(found);
   return taken;
 }
@@ -99,26 +115,228 @@ void SetDcSurface(DeviceContext dc, cairo_surface_t* surface) {
   if (DcState* state = FindDc(dc)) state->surface = surface;
 }
 
+namespace {
+// The device context looked up last: a redraw asks for the same one dozens of
+// times. The table's nodes stay where they are until erased (DeleteDc).
+std::int64_t g_lastDcNumber = 0;
+DcState* g_lastDc = nullptr;
+}  // namespace
+
 void DeleteDc(DeviceContext dc) {
   const auto found = Dcs().find(HandleValue(dc));
   if (found == Dcs().end()) return;
   if (found->second.clip != nullptr) cairo_region_destroy(found->second.clip);
+  if (g_lastDc == &found->second) g_lastDc = nullptr;
   Dcs().erase(found);
 }
 
+DcState* PeekDc(DeviceContext dc) {
+  const std::int64_t number = HandleValue(dc);
+  if (g_lastDc != nullptr && number == g_lastDcNumber) return g_lastDc;
+  const auto found = Dcs().find(number);
+  if (found == Dcs().end()) return nullptr;
+  g_lastDcNumber = number;
+  g_lastDc = &found->second;
+  return g_lastDc;
+}
+
 DcState* FindDc(DeviceContext dc) {
-  const auto found = Dcs().find(HandleValue(dc));
-  return found == Dcs().end() ? nullptr : &found->second;
+  DcState* state = PeekDc(dc);
+  if (state != nullptr && state->catchUp != nullptr) {
+    const auto catchUp = state->catchUp;
+    state->catchUp = nullptr;
+    catchUp(state->owner);
+  }
+  return state;
 }
 
 cairo_region_t* FindRegion(RegionHandle region) {
-  const auto found = Regions().find(HandleValue(region));
-  return found == Regions().end() ? nullptr : found->second;
+  const auto found = FindEntry(region);
+  return found == Regions().end() ? nullptr : found->region;
 }
+
+namespace {
+
+// Gives the handle another region, which it takes; the one it had is released.
+void ReplaceRegion(RegionHandle region, cairo_region_t* replacement) {
+  const auto found = FindEntry(region);
+  if (found == Regions().end()) {
+    cairo_region_destroy(replacement);
+    return;
+  }
+  cairo_region_destroy(found->region);
+  found->region = replacement;
+}
+
+// The answer of the region calls: 1 empty, 2 one rectangle, 3 more.
+int Complexity(const cairo_region_t* region) {
+  const int count = cairo_region_num_rectangles(region);
+  return count == 0 ? 1 : count == 1 ? 2 : 3;
+}
+
+// The regions made from the same rectangle data, translated by the same offset or
+// united from the same two regions as before, remembered with a reference on each
+// input and each result, so that the addresses compared stay those of the same
+// regions. A redraw of the strip makes the same shapes at the same places and
+// unites them in the same order as the redraw before: this does pixman's work for
+// them once. Regions are never changed in place (ReplaceRegion), which is what
+// makes sharing them sound. Forgotten all at once when it grows too large.
+//
+// The entries lie in small arrays in the order they were made, and a lookup starts
+// where the last one matched: a redraw that repeats the one before finds each entry
+// at the first place it looks, touching little memory, which after the 50 ms the
+// game sleeps between ticks is mostly no longer in the processor's caches.
+class RegionMemo {
+ public:
+  // A new reference to the region of this rectangle data; make() builds it when
+  // the data at this address is not the same as last time.
+  template <typename Make>
+  cairo_region_t* Made(const void* data, std::uint32_t byteCount, Make make) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const std::size_t found = Search(made_, madeCursor_, [&](const MadeEntry& entry) {
+      return entry.address == data;
+    });
+    if (found != kNone) {
+      const MadeEntry& entry = made_[found];
+      if (entry.data.size() == byteCount && std::memcmp(entry.data.data(), bytes, byteCount) == 0) {
+        return cairo_region_reference(entry.region);
+      }
+      cairo_region_destroy(entry.region);
+      made_.erase(made_.begin() + static_cast<std::ptrdiff_t>(found));
+      madeCursor_ = Cursor{};
+    }
+    cairo_region_t* region = make();
+    if (made_.size() >= kMaxMade) ForgetAll();
+    made_.push_back(MadeEntry{data, std::vector<unsigned char>(bytes, bytes + byteCount),
+                              cairo_region_reference(region)});
+    madeCursor_.next = made_.size();
+    return region;
+  }
+
+  // A new reference to source translated by (dx, dy); complexity is its answer.
+  cairo_region_t* Translated(cairo_region_t* source, int dx, int dy, int& complexity) {
+    return Derived(source, nullptr, dx, dy, complexity, [&] {
+      cairo_region_t* result = cairo_region_copy(source);
+      cairo_region_translate(result, dx, dy);
+      return result;
+    });
+  }
+
+  // A new reference to the union of a and b; complexity is its answer.
+  cairo_region_t* United(cairo_region_t* a, cairo_region_t* b, int& complexity) {
+    if (b < a) std::swap(a, b);
+    return Derived(a, b, 0, 0, complexity, [&] {
+      cairo_region_t* result = cairo_region_copy(a);
+      cairo_region_union(result, b);
+      return result;
+    });
+  }
+
+ private:
+  static constexpr std::size_t kMaxMade = 256;
+  static constexpr std::size_t kMaxDerived = 256;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  struct MadeEntry {
+    const void* address;
+    std::vector<unsigned char> data;
+    cairo_region_t* region;
+  };
+  // A translation when second is null, else a union.
+  struct DerivedEntry {
+    cairo_region_t* first;
+    cairo_region_t* second;
+    int dx, dy;
+    cairo_region_t* result;
+    int complexity;
+  };
+
+  // Where lookups start: the entry after the last match, and the last few matches.
+  // A redraw asks for the next entry, or for one it asked for a moment ago (the clip
+  // of a picture is the shape just gathered, at the same place).
+  struct Cursor {
+    std::size_t next = 0;
+    std::array<std::size_t, 4> recent{};
+    std::size_t recentCount = 0;
+  };
+
+  // The index of an entry that matches, looked for at the cursor's places first and
+  // then from its next place on; kNone when none does.
+  template <typename Entry, typename Matches>
+  static std::size_t Search(const std::vector<Entry>& entries, Cursor& cursor, Matches matches) {
+    const std::size_t count = entries.size();
+    const auto found = [&](std::size_t i) {
+      cursor.next = i + 1;
+      cursor.recent[cursor.recentCount++ % cursor.recent.size()] = i;
+      return i;
+    };
+    if (cursor.next < count && matches(entries[cursor.next])) return found(cursor.next);
+    const std::size_t remembered = std::min(cursor.recentCount, cursor.recent.size());
+    for (std::size_t k = 0; k < remembered; ++k) {
+      const std::size_t i = cursor.recent[k];
+      if (i < count && matches(entries[i])) return found(i);
+    }
+    for (std::size_t n = 0, i = cursor.next; n < count; ++n, ++i) {
+      if (i >= count) i = 0;
+      if (matches(entries[i])) return found(i);
+    }
+    return kNone;
+  }
+
+  template <typename Make>
+  cairo_region_t* Derived(cairo_region_t* first, cairo_region_t* second, int dx, int dy,
+                          int& complexity, Make make) {
+    const std::size_t found = Search(derived_, derivedCursor_, [&](const DerivedEntry& entry) {
+      return entry.first == first && entry.second == second && entry.dx == dx && entry.dy == dy;
+    });
+    if (found != kNone) {
+      complexity = derived_[found].complexity;
+      return cairo_region_reference(derived_[found].result);
+    }
+    cairo_region_t* result = make();
+    complexity = Complexity(result);
+    if (derived_.size() >= kMaxDerived) ForgetAll();
+    cairo_region_reference(first);
+    if (second != nullptr) cairo_region_reference(second);
+    derived_.push_back(
+        DerivedEntry{first, second, dx, dy, cairo_region_reference(result), complexity});
+    derivedCursor_.next = derived_.size();
+    return result;
+  }
+
+  void ForgetAll() {
+    for (const MadeEntry& entry : made_) cairo_region_destroy(entry.region);
+    made_.clear();
+    for (const DerivedEntry& entry : derived_) {
+      cairo_region_destroy(entry.first);
+      if (entry.second != nullptr) cairo_region_destroy(entry.second);
+      cairo_region_destroy(entry.result);
+    }
+    derived_.clear();
+    madeCursor_ = derivedCursor_ = Cursor{};
+  }
+
+  std::vector<MadeEntry> made_;
+  std::vector<DerivedEntry> derived_;
+  Cursor madeCursor_, derivedCursor_;
+};
+
+RegionMemo& Memo() {
+  static auto* memo = new RegionMemo;
+  return *memo;
+}
+
+}  // namespace
 
 // Row by row with memcpy: a cairo context with a clip path costs more than the
 // copy of a 16-pixel picture itself, and the strip copies a dozen at every redraw.
 void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
+  const DcState* state = FindDc(dc);
+  if (state != nullptr) CopyImageThrough(dc, image, left, top, state->clip);
+}
+
+void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int top,
+                      const cairo_region_t* clip) {
   DcState* state = FindDc(dc);
   if (state == nullptr || state->surface == nullptr || image == nullptr) return;
   ++state->writes;
@@ -152,14 +370,14 @@ void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
     }
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   };
-  if (state->clip == nullptr) {
+  if (clip == nullptr) {
     copyWithin(bounds);
     return;
   }
-  const int count = cairo_region_num_rectangles(state->clip);
+  const int count = cairo_region_num_rectangles(clip);
   for (int i = 0; i < count; ++i) {
     cairo_rectangle_int_t rect;
-    cairo_region_get_rectangle(state->clip, i, &rect);
+    cairo_region_get_rectangle(clip, i, &rect);
     copyWithin(rect);
   }
 }
@@ -266,11 +484,7 @@ using gtk::FindRegion;
 using gtk::ReadI32;
 using gtk::ReadU32;
 
-// The answer of the region calls: 1 empty, 2 one rectangle, 3 more.
-int Complexity(const cairo_region_t* region) {
-  const int count = cairo_region_num_rectangles(region);
-  return count == 0 ? 1 : count == 1 ? 2 : 3;
-}
+using gtk::Complexity;
 
 constexpr std::uint32_t kHeaderBytes = 32;
 constexpr std::uint32_t kRectBytes = 16;
@@ -289,86 +503,88 @@ RegionHandle ExtCreateRegion(const void* regionData, std::uint32_t byteCount) {
   const std::uint32_t count = ReadU32(bytes + 8);
   if (size != kHeaderBytes || type != kRectanglesType) return {};
   if (count > (byteCount - kHeaderBytes) / kRectBytes) return {};
-  // One region made from all rectangles at once: uniting them one by one makes a
-  // new region for each, and every shape of every redraw comes through here.
-  // The catalogue's shapes fit on the stack; longer data takes the heap.
-  std::array<cairo_rectangle_int_t, 64> onStack{};
-  std::vector<cairo_rectangle_int_t> onHeap;
-  cairo_rectangle_int_t* areas = onStack.data();
-  if (count > onStack.size()) {
-    onHeap.resize(count);
-    areas = onHeap.data();
-  }
-  int used = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const unsigned char* rect = bytes + kHeaderBytes + i * kRectBytes;
-    const std::int32_t left = ReadI32(rect), top = ReadI32(rect + 4);
-    const std::int32_t right = ReadI32(rect + 8), bottom = ReadI32(rect + 12);
-    if (right <= left || bottom <= top) continue;
-    areas[used++] = cairo_rectangle_int_t{left, top, right - left, bottom - top};
-  }
-  return gtk::KeepRegion(cairo_region_create_rectangles(areas, used));
+  // The same data as last time gives the region made then.
+  return gtk::KeepRegion(gtk::Memo().Made(regionData, byteCount, [&] {
+    // One region made from all rectangles at once: uniting them one by one makes a
+    // new region for each, and every shape of every redraw comes through here.
+    // The catalogue's shapes fit on the stack; longer data takes the heap.
+    std::array<cairo_rectangle_int_t, 64> onStack{};
+    std::vector<cairo_rectangle_int_t> onHeap;
+    cairo_rectangle_int_t* areas = onStack.data();
+    if (count > onStack.size()) {
+      onHeap.resize(count);
+      areas = onHeap.data();
+    }
+    int used = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const unsigned char* rect = bytes + kHeaderBytes + i * kRectBytes;
+      const std::int32_t left = ReadI32(rect), top = ReadI32(rect + 4);
+      const std::int32_t right = ReadI32(rect + 8), bottom = ReadI32(rect + 12);
+      if (right <= left || bottom <= top) continue;
+      areas[used++] = cairo_rectangle_int_t{left, top, right - left, bottom - top};
+    }
+    return cairo_region_create_rectangles(areas, used);
+  }));
 }
 
 int OffsetRgn(RegionHandle region, int dx, int dy) {
   cairo_region_t* found = FindRegion(region);
   if (found == nullptr) return 0;
-  cairo_region_translate(found, dx, dy);
-  return Complexity(found);
+  if (dx == 0 && dy == 0) return Complexity(found);
+  int complexity = 0;
+  gtk::ReplaceRegion(region, gtk::Memo().Translated(found, dx, dy, complexity));
+  return complexity;
 }
 
-// The result is built apart and then copied into the destination, which may be one
-// of the sources.
+// The result is a region of its own that the destination, which may be one of the
+// sources, is given; a union comes from the memo.
 int CombineRgn(RegionHandle destination, RegionHandle source1, RegionHandle source2,
                CombineMode mode) {
   cairo_region_t* target = FindRegion(destination);
-  const cairo_region_t* first = FindRegion(source1);
-  const cairo_region_t* second = FindRegion(source2);
+  cairo_region_t* first = FindRegion(source1);
+  cairo_region_t* second = FindRegion(source2);
   if (target == nullptr || first == nullptr) return 0;
   if (mode != CombineMode::Copy && second == nullptr) return 0;
-  // A union into one of its own sources, as the canvas gathers its outline, is
-  // made in place.
-  if (mode == CombineMode::Or && first != second && (target == first || target == second)) {
-    cairo_region_union(target, target == first ? second : first);
-    return Complexity(target);
-  }
-  cairo_region_t* result = cairo_region_copy(first);
+  cairo_region_t* result = nullptr;
+  int complexity = 0;
   switch (mode) {
+    case CombineMode::Or:
+      result = gtk::Memo().United(first, second, complexity);
+      gtk::ReplaceRegion(destination, result);
+      return complexity;
+    case CombineMode::Copy:
+      result = cairo_region_reference(first);
+      break;
     case CombineMode::And:
+      result = cairo_region_copy(first);
       cairo_region_intersect(result, second);
       break;
-    case CombineMode::Or:
-      cairo_region_union(result, second);
-      break;
     case CombineMode::Xor:
+      result = cairo_region_copy(first);
       cairo_region_xor(result, second);
       break;
     case CombineMode::Diff:
+      result = cairo_region_copy(first);
       cairo_region_subtract(result, second);
       break;
-    case CombineMode::Copy:
-      break;
     default:
-      cairo_region_destroy(result);
       return 0;
   }
-  const cairo_rectangle_int_t nothing{0, 0, 0, 0};
-  cairo_region_intersect_rectangle(target, &nothing);
-  cairo_region_union(target, result);
-  cairo_region_destroy(result);
-  return Complexity(target);
+  gtk::ReplaceRegion(destination, result);
+  return Complexity(result);
 }
 
 bool DeleteObject(RegionHandle region) { return gtk::ReleaseRegion(region); }
 bool DeleteObject(BrushHandle brush) { return gtk::ReleaseBrush(brush); }
 
 int SelectClipRgn(DeviceContext dc, RegionHandle region) {
-  gtk::DcState* state = gtk::FindDc(dc);
+  gtk::DcState* state = gtk::PeekDc(dc);
   if (state == nullptr) return 0;
-  const cairo_region_t* source = FindRegion(region);
+  cairo_region_t* source = FindRegion(region);
   if (region != RegionHandle{} && source == nullptr) return 0;
   if (state->clip != nullptr) cairo_region_destroy(state->clip);
-  state->clip = source != nullptr ? cairo_region_copy(source) : nullptr;
+  // Shared: regions are never changed in place.
+  state->clip = source != nullptr ? cairo_region_reference(source) : nullptr;
   return state->clip != nullptr ? Complexity(state->clip) : 2;
 }
 
@@ -378,7 +594,7 @@ BrushHandle CreateBrushIndirect(const LogBrush& brush) {
 }
 
 BrushHandle SelectObject(DeviceContext dc, BrushHandle brush) {
-  gtk::DcState* state = gtk::FindDc(dc);
+  gtk::DcState* state = gtk::PeekDc(dc);
   if (state == nullptr) return {};
   const BrushHandle previous = state->brush;
   state->brush = brush;

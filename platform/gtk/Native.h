@@ -23,13 +23,22 @@ struct DcState {
   // Counts the drawings on the surface through this context (fills, copies, cairo
   // contexts made on it), so that its owner can tell whether anyone else drew.
   std::uint64_t writes = 0;
+  // Set while the surface's owner holds drawing back (FormSurface.cpp): FindDc
+  // calls it first, so that whoever reads or draws on the surface finds it as if
+  // nothing had been held back. It is cleared before it is called.
+  void (*catchUp)(void* owner) = nullptr;
+  void* owner = nullptr;
 };
 
 // Device contexts, made and released by the forms that own their surfaces.
 DeviceContext CreateDc(cairo_surface_t* surface);
 void SetDcSurface(DeviceContext dc, cairo_surface_t* surface);
 void DeleteDc(DeviceContext dc);
+// The device context's state, its surface brought up to date first (catchUp).
 DcState* FindDc(DeviceContext dc);
+// The same without catching up: for the owner's own bookkeeping and for the clip
+// and brush, which never wait.
+DcState* PeekDc(DeviceContext dc);
 
 // The region behind a handle, or null for a handle that names no region. The
 // table keeps it.
@@ -54,6 +63,10 @@ class DcDrawing {
 // corner at (left, top), pixel for pixel, within dc's clip region and the surface.
 // Does nothing when dc names no device context.
 void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top);
+
+// The same through clip (null: unclipped) instead of dc's clip region.
+void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int top,
+                      const cairo_region_t* clip);
 
 // Fills dc's surface (32 bits a pixel) with a colour 0x00BBGGRR within its clip
 // region. Does nothing when dc names no device context.

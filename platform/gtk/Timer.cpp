@@ -1,5 +1,6 @@
 #include "platform/Timer.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/gtk/Native.h"
@@ -7,34 +8,76 @@
 namespace platform {
 namespace {
 
-// The GLib source that raises each armed timer's events.
-std::unordered_map<const Timer*, guint>& Sources() {
-  static auto* sources = new std::unordered_map<const Timer*, guint>;
+// A timer's GLib source, due at its ready time (-1: not due). It lives as long as
+// the timer ticks, and also while a timer that switched itself off in its own event
+// waits there to be switched on again, as the game's timer does at every tick:
+// moving the ready time costs far less than a new timeout source each time.
+struct TimerSource {
+  GSource source;
+  Timer* timer;
+  gint64 intervalUs;
+  int dispatching;         // events of the timer running, one inside the other
+  std::uint64_t armings;  // times armed or switched off
+};
+
+std::unordered_map<const Timer*, TimerSource*>& Sources() {
+  static auto* sources = new std::unordered_map<const Timer*, TimerSource*>;
   return *sources;
 }
+
+// As a timeout does, the next event is due one interval after the loop's time once
+// the event has run, unless the event armed the timer afresh or switched it off.
+// During the event the source is not due, so a loop nested in the event (a message
+// box) raises no event of it, unless the event armed it afresh: the source may
+// recurse for that. A timer off after its event gives its source up; the timer may
+// be gone by then, so it is not looked at again.
+gboolean DispatchTimer(GSource* base, GSourceFunc, gpointer) {
+  auto* source = reinterpret_cast<TimerSource*>(base);
+  Timer* timer = source->timer;
+  const std::uint64_t armingsBefore = source->armings;
+  g_source_set_ready_time(base, -1);
+  ++source->dispatching;
+  timer->TimerFired(reinterpret_cast<std::intptr_t>(timer));
+  --source->dispatching;
+  if (source->armings == armingsBefore) {
+    g_source_set_ready_time(base, g_source_get_time(base) + source->intervalUs);
+    return G_SOURCE_CONTINUE;
+  }
+  if (g_source_get_ready_time(base) != -1) return G_SOURCE_CONTINUE;
+  const auto found = Sources().find(timer);
+  if (found != Sources().end() && found->second == source) Sources().erase(found);
+  return G_SOURCE_REMOVE;
+}
+
+GSourceFuncs g_timerFuncs = {nullptr, nullptr, &DispatchTimer, nullptr, nullptr, nullptr};
 
 void StopSource(const Timer* timer) {
   const auto found = Sources().find(timer);
   if (found == Sources().end()) return;
-  g_source_remove(found->second);
+  TimerSource* source = found->second;
+  if (source->dispatching > 0) {
+    ++source->armings;
+    g_source_set_ready_time(&source->source, -1);  // given up after the event, unless armed again
+    return;
+  }
   Sources().erase(found);
+  g_source_destroy(&source->source);
 }
-
-gboolean RaiseTimer(gpointer data);
 
 void StartSource(Timer* timer, int delayMs) {
-  StopSource(timer);
-  Sources()[timer] = g_timeout_add(static_cast<guint>(delayMs), &RaiseTimer, timer);
-}
-
-// The event may switch the timer off or arm it afresh: this source goes on only
-// while it is still the timer's source.
-gboolean RaiseTimer(gpointer data) {
-  auto* timer = static_cast<Timer*>(data);
-  const guint self = g_source_get_id(g_main_current_source());
-  timer->TimerFired(reinterpret_cast<std::intptr_t>(timer));
-  const auto found = Sources().find(timer);
-  return found != Sources().end() && found->second == self ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  TimerSource*& source = Sources()[timer];
+  if (source == nullptr) {
+    source = reinterpret_cast<TimerSource*>(g_source_new(&g_timerFuncs, sizeof(TimerSource)));
+    source->timer = timer;
+    source->dispatching = 0;
+    source->armings = 0;
+    g_source_set_can_recurse(&source->source, TRUE);
+    g_source_attach(&source->source, nullptr);
+    g_source_unref(&source->source);  // the main context keeps it
+  }
+  ++source->armings;
+  source->intervalUs = static_cast<gint64>(delayMs) * 1000;
+  g_source_set_ready_time(&source->source, g_get_monotonic_time() + source->intervalUs);
 }
 
 }  // namespace

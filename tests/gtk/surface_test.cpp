@@ -4,9 +4,11 @@
 // its label, which must follow every change and repaint only when it changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,7 +35,7 @@ struct Rect {
 using PixelSet = std::set<std::pair<int, int>>;
 
 // Rectangle region data: the 32-byte header, then the rectangles.
-RegionHandle MakeRegion(const std::vector<Rect>& rects) {
+std::vector<std::int32_t> RegionData(const std::vector<Rect>& rects) {
   std::vector<std::int32_t> data(8 + 4 * rects.size(), 0);
   data[0] = 32;
   data[1] = 1;
@@ -45,8 +47,14 @@ RegionHandle MakeRegion(const std::vector<Rect>& rects) {
     data[10 + 4 * i] = rects[i].right;
     data[11 + 4 * i] = rects[i].bottom;
   }
+  return data;
+}
+
+RegionHandle RegionFromData(const std::vector<std::int32_t>& data) {
   return gdi::ExtCreateRegion(data.data(), static_cast<std::uint32_t>(4 * data.size()));
 }
+
+RegionHandle MakeRegion(const std::vector<Rect>& rects) { return RegionFromData(RegionData(rects)); }
 
 PixelSet PixelsOf(const std::vector<Rect>& rects) {
   PixelSet pixels;
@@ -58,9 +66,8 @@ PixelSet PixelsOf(const std::vector<Rect>& rects) {
   return pixels;
 }
 
-PixelSet PixelsOf(RegionHandle region) {
+PixelSet PixelsOf(const cairo_region_t* found) {
   PixelSet pixels;
-  const cairo_region_t* found = platform::gtk::FindRegion(region);
   if (found == nullptr) return pixels;
   for (int i = 0; i < cairo_region_num_rectangles(found); ++i) {
     cairo_rectangle_int_t r;
@@ -71,6 +78,8 @@ PixelSet PixelsOf(RegionHandle region) {
   }
   return pixels;
 }
+
+PixelSet PixelsOf(RegionHandle region) { return PixelsOf(platform::gtk::FindRegion(region)); }
 
 // A pixel of a 32-bit image surface as 0xRRGGBB.
 std::uint32_t PixelOf(cairo_surface_t* surface, int x, int y) {
@@ -135,6 +144,96 @@ TEST(GtkRegions, UnionIntoOneOfItsSourcesLeavesTheOtherAsItWas) {
   gdi::CombineRgn(self, self, self, gdi::CombineMode::Or);
   EXPECT_EQ(PixelsOf(self), PixelsOf(a)) << "a region united with itself";
   gdi::DeleteObject(self);
+}
+
+// The same rectangle data, or the same two regions united, may give regions that
+// share their rectangles; a change to one of them leaves the others as they were,
+// and so does a change to the region selected as a clip.
+TEST(GtkRegions, AChangeToOneOfTheRegionsMadeAlikeLeavesTheOthers) {
+  const std::vector<Rect> shape = {{0, 0, 8, 4}, {2, 4, 6, 9}};
+  const std::vector<Rect> beside = {{5, 2, 12, 6}};
+  PixelSet united = PixelsOf(shape);
+  const PixelSet besidePixels = PixelsOf(beside);
+  united.insert(besidePixels.begin(), besidePixels.end());
+  struct Change {
+    const char* name;
+    void (*apply)(RegionHandle changed, RegionHandle other);
+  };
+  const Change changes[] = {
+      {"offset", [](RegionHandle r, RegionHandle) { gdi::OffsetRgn(r, 3, 1); }},
+      {"intersected", [](RegionHandle r, RegionHandle o) { gdi::CombineRgn(r, r, o, gdi::CombineMode::And); }},
+      {"united", [](RegionHandle r, RegionHandle o) { gdi::CombineRgn(r, r, o, gdi::CombineMode::Or); }},
+      {"xored", [](RegionHandle r, RegionHandle o) { gdi::CombineRgn(r, r, o, gdi::CombineMode::Xor); }},
+      {"subtracted", [](RegionHandle r, RegionHandle o) { gdi::CombineRgn(r, r, o, gdi::CombineMode::Diff); }},
+      {"copied over", [](RegionHandle r, RegionHandle o) { gdi::CombineRgn(r, o, {}, gdi::CombineMode::Copy); }},
+  };
+  const std::vector<std::int32_t> data = RegionData(shape);
+  platform::FormDesign design;
+  design.name = L"ClipForm";
+  platform::Form form(design);
+  form.SetAutoRedraw(true);
+  for (const Change& change : changes) {
+    const RegionHandle changed = RegionFromData(data);
+    const RegionHandle alike = RegionFromData(data);
+    const RegionHandle other = MakeRegion(beside);
+    const RegionHandle union1 = MakeRegion({});
+    const RegionHandle union2 = MakeRegion({});
+    gdi::CombineRgn(union1, alike, other, gdi::CombineMode::Or);
+    gdi::CombineRgn(union2, alike, other, gdi::CombineMode::Or);
+    gdi::SelectClipRgn(form.hdc(), changed);
+    change.apply(changed, other);
+    change.apply(union1, other);
+    EXPECT_EQ(PixelsOf(alike), PixelsOf(shape)) << change.name;
+    EXPECT_EQ(PixelsOf(union2), united) << change.name;
+    EXPECT_EQ(PixelsOf(platform::gtk::FindDc(form.hdc())->clip), PixelsOf(shape)) << change.name;
+    EXPECT_NE(PixelsOf(changed), PixelsOf(shape)) << change.name << ": the change itself";
+    gdi::SelectClipRgn(form.hdc(), RegionHandle{});
+    for (const RegionHandle r : {changed, alike, other, union1, union2}) gdi::DeleteObject(r);
+  }
+}
+
+// Many different regions made one after another, more than are remembered for
+// reuse: the ones still alive keep their rectangles, and the same data still makes
+// the same region.
+TEST(GtkRegions, RegionsStayWhatTheyAreWhileManyOthersAreMade) {
+  const std::size_t liveBefore = platform::gtk::LiveRegionCount();
+  const std::vector<Rect> shape = {{0, 0, 6, 3}, {1, 3, 5, 7}};
+  const RegionHandle kept = MakeRegion(shape);
+  RegionHandle united = MakeRegion({});
+  gdi::CombineRgn(united, kept, kept, gdi::CombineMode::Or);
+  PixelSet moved;
+  for (int i = 0; i < 2000; ++i) {
+    const RegionHandle made = MakeRegion(shape);
+    gdi::OffsetRgn(made, i % 300, i / 300);
+    const RegionHandle both = MakeRegion({});
+    gdi::CombineRgn(both, made, kept, gdi::CombineMode::Or);
+    if (i == 1999) moved = PixelsOf(made);
+    gdi::DeleteObject(made);
+    gdi::DeleteObject(both);
+  }
+  EXPECT_EQ(PixelsOf(kept), PixelsOf(shape));
+  EXPECT_EQ(PixelsOf(united), PixelsOf(shape));
+  std::vector<Rect> last = shape;
+  for (Rect& r : last) {
+    r.left += 1999 % 300, r.right += 1999 % 300, r.top += 1999 / 300, r.bottom += 1999 / 300;
+  }
+  EXPECT_EQ(moved, PixelsOf(last));
+  gdi::DeleteObject(kept);
+  gdi::DeleteObject(united);
+  EXPECT_EQ(platform::gtk::LiveRegionCount(), liveBefore);
+}
+
+// Rectangle data read again from the same place gives the rectangles it holds now.
+TEST(GtkRegions, DataChangedInPlaceMakesTheNewRegion) {
+  std::vector<std::int32_t> data = RegionData({{0, 0, 4, 4}});
+  const RegionHandle before = RegionFromData(data);
+  const std::vector<Rect> moved = {{2, 1, 9, 3}};
+  data = RegionData(moved);  // the same size: the same buffer
+  const RegionHandle after = RegionFromData(data);
+  EXPECT_EQ(PixelsOf(after), PixelsOf(moved));
+  EXPECT_EQ(PixelsOf(before), PixelsOf(std::vector<Rect>{{0, 0, 4, 4}}));
+  gdi::DeleteObject(before);
+  gdi::DeleteObject(after);
 }
 
 // --- A form that draws --------------------------------------------------------------
@@ -240,6 +339,103 @@ TEST(GtkSurface, PictureCopiesExactlyItsPixelsInsideTheClip) {
     }
     EXPECT_EQ(differences, 0) << c.name;
   }
+}
+
+// A picture copied as the region canvas copies one: through its clip (none when
+// empty) at (x, y) in pixels.
+struct Copy {
+  int picture, x, y;
+  std::vector<Rect> clip;
+};
+
+void Redraw(platform::Form& form, const std::vector<Copy>& copies,
+            const std::function<void()>& afterEach = {}) {
+  form.Cls();
+  if (afterEach) afterEach();
+  for (const Copy& copy : copies) {
+    const RegionHandle clip = copy.clip.empty() ? RegionHandle{} : MakeRegion(copy.clip);
+    gdi::SelectClipRgn(form.hdc(), clip);
+    form.PaintPicture(CatalogPicture(copy.picture), Twips(copy.x), Twips(copy.y));
+    gdi::SelectClipRgn(form.hdc(), RegionHandle{});
+    if (clip != RegionHandle{}) gdi::DeleteObject(clip);
+    if (afterEach) afterEach();
+  }
+}
+
+// The pixels that the copies leave on a cleared surface, compared with the
+// surface's; the number of pixels that differ, the first few reported.
+int DifferencesFrom(platform::Form& form, const std::vector<Copy>& copies, const char* name) {
+  std::vector<std::uint32_t> expected(static_cast<std::size_t>(kWidth) * kHeight, kBackPixel);
+  for (const Copy& copy : copies) {
+    const PixelSet inClip = PixelsOf(copy.clip);
+    const platform::Picture& picture = CatalogPicture(copy.picture);
+    for (int y = std::max(copy.y, 0); y < std::min(copy.y + picture.HeightPixels(), kHeight); ++y) {
+      for (int x = std::max(copy.x, 0); x < std::min(copy.x + picture.WidthPixels(), kWidth); ++x) {
+        if (copy.clip.empty() || inClip.count({x, y}) != 0) {
+          expected[static_cast<std::size_t>(y) * kWidth + x] = PicturePixel(copy.picture, x - copy.x, y - copy.y);
+        }
+      }
+    }
+  }
+  cairo_surface_t* surface = SurfaceOf(form);
+  int differences = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint32_t want = expected[static_cast<std::size_t>(y) * kWidth + x];
+      if (PixelOf(surface, x, y) != want && ++differences <= 3) {
+        ADD_FAILURE() << name << ": pixel (" << x << ", " << y << ") is " << std::hex
+                      << PixelOf(surface, x, y) << ", not " << want;
+      }
+    }
+  }
+  return differences;
+}
+
+struct RedrawCase {
+  const char* name;
+  std::vector<Copy> first, second;
+};
+
+// A redraw that begins as the last one did draws nothing for the steps it repeats,
+// yet the surface holds exactly what its own steps leave, whenever it is looked at:
+// at the end, and after each step of the redraw.
+TEST(GtkSurface, ARedrawLeavesItsOwnPixelsWhateverTheRedrawBeforeIt) {
+  const std::vector<Rect> cell = {{12, 10, 24, 20}};
+  const std::vector<Rect> otherCell = {{10, 8, 20, 26}};
+  const RedrawCase cases[] = {
+      {"the same steps", {{1, 10, 8, cell}, {2, 60, 8, {}}}, {{1, 10, 8, cell}, {2, 60, 8, {}}}},
+      {"one step fewer", {{1, 10, 8, cell}, {2, 60, 8, {}}}, {{1, 10, 8, cell}}},
+      {"one step more", {{1, 10, 8, cell}}, {{1, 10, 8, cell}, {2, 60, 8, {}}}},
+      {"another picture between", {{1, 0, 0, {}}, {2, 30, 0, {}}, {3, 60, 0, {}}},
+       {{1, 0, 0, {}}, {4, 30, 0, {}}, {3, 60, 0, {}}}},
+      {"a picture moved", {{1, 0, 0, {}}, {2, 30, 0, {}}}, {{1, 0, 0, {}}, {2, 34, 2, {}}}},
+      {"another clip", {{1, 10, 8, cell}}, {{1, 10, 8, otherCell}}},
+      {"overlapping, the first left out", {{1, 10, 0, {}}, {2, 18, 0, {}}}, {{2, 18, 0, {}}}},
+      {"nothing drawn", {{1, 10, 8, cell}, {2, 60, 8, {}}}, {}},
+  };
+  StripForm form;
+  form.Load();
+  form.SetAutoRedraw(true);
+  for (const RedrawCase& c : cases) {
+    Redraw(form, c.first);
+    EXPECT_EQ(DifferencesFrom(form, c.first, c.name), 0) << c.name << ", the first redraw";
+    Redraw(form, c.second);
+    EXPECT_EQ(DifferencesFrom(form, c.second, c.name), 0) << c.name;
+
+    Redraw(form, c.first);
+    std::size_t done = 0;  // looked at after the clear and after each copy
+    Redraw(form, c.second, [&] {
+      const std::vector<Copy> sofar(c.second.begin(), c.second.begin() + static_cast<std::ptrdiff_t>(done));
+      EXPECT_EQ(DifferencesFrom(form, sofar, c.name), 0) << c.name << ", after " << done << " copies";
+      ++done;
+    });
+  }
+
+  Redraw(form, cases[0].first);
+  const std::uint64_t writes = platform::gtk::PeekDc(form.hdc())->writes;
+  Redraw(form, cases[0].first);
+  EXPECT_EQ(platform::gtk::PeekDc(form.hdc())->writes, writes) << "the repeated redraw drew";
+  EXPECT_EQ(DifferencesFrom(form, cases[0].first, "repeated"), 0);
 }
 
 // A shown strip, its draw signals counted.

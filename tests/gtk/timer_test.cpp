@@ -1,0 +1,142 @@
+// The Linux platform's timers on a real form, driven by the real main loop: the
+// events a timer raises while it is on, switched off and on during its own event as
+// the game's tick does, switched off for good there, or from outside, and destroyed
+// in its own event.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "platform/App.h"
+#include "platform/Form.h"
+#include "platform/Screen.h"
+#include "platform/Timer.h"
+#include "platform/gtk/Native.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+void PumpFor(milliseconds duration) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) {
+    platform::App::DoEvents();
+    g_usleep(1000);
+  }
+}
+
+platform::FormDesign TimerFormDesign() {
+  platform::FormDesign design;
+  design.name = L"TimerTestForm";
+  design.caption = L"TimerTestForm";
+  design.clientWidth = 100 * platform::Screen::TwipsPerPixelX();
+  design.clientHeight = 20 * platform::Screen::TwipsPerPixelY();
+  return design;
+}
+
+class TimerOnForm : public ::testing::Test {
+ protected:
+  void SetUp() override { form.Load(); }
+
+  // A 50 ms timer on the form whose event runs onEvent after counting itself.
+  void MakeTimer(std::function<void()> onEvent) {
+    timer = std::make_unique<platform::Timer>(form, 50, [this, onEvent] {
+      ++events;
+      if (onEvent) onEvent();
+    });
+  }
+
+  platform::Form form{TimerFormDesign()};
+  std::unique_ptr<platform::Timer> timer;
+  int events = 0;
+};
+
+// Over 600 ms a 50 ms timer raises about a dozen events: not none, and not one at
+// every turn of the loop.
+constexpr int kFewestIn600Ms = 6, kMostIn600Ms = 14;
+
+TEST_F(TimerOnForm, AnEnabledTimerTicksAtItsInterval) {
+  MakeTimer({});
+  timer->SetEnabled(true);
+  PumpFor(milliseconds(600));
+  EXPECT_GE(events, kFewestIn600Ms);
+  EXPECT_LE(events, kMostIn600Ms);
+}
+
+TEST_F(TimerOnForm, SwitchedOffAndOnInItsEventItGoesOnTicking) {
+  MakeTimer([this] {
+    timer->SetEnabled(false);
+    timer->SetEnabled(true);
+  });
+  timer->SetEnabled(true);
+  PumpFor(milliseconds(600));
+  EXPECT_GE(events, kFewestIn600Ms);
+  EXPECT_LE(events, kMostIn600Ms);
+}
+
+TEST_F(TimerOnForm, SwitchedOffInItsEventItStaysOffUntilSwitchedOn) {
+  MakeTimer([this] { timer->SetEnabled(false); });
+  timer->SetEnabled(true);
+  PumpFor(milliseconds(300));
+  EXPECT_EQ(events, 1);
+  timer->SetEnabled(true);
+  PumpFor(milliseconds(300));
+  EXPECT_EQ(events, 2);
+}
+
+TEST_F(TimerOnForm, SwitchedOffFromOutsideItRaisesNoMoreEvents) {
+  MakeTimer({});
+  timer->SetEnabled(true);
+  PumpFor(milliseconds(200));
+  timer->SetEnabled(false);
+  const int before = events;
+  EXPECT_GE(before, 1);
+  PumpFor(milliseconds(300));
+  EXPECT_EQ(events, before);
+}
+
+// A loop nested in the event (as a message box runs one) raises the timer's events
+// only when the event armed the timer afresh.
+TEST_F(TimerOnForm, ALoopNestedInItsEventRaisesItOnlyWhenArmedAfresh) {
+  for (const bool armedAfresh : {false, true}) {
+    int eventsInNestedLoop = -1;
+    MakeTimer([&] {
+      if (eventsInNestedLoop != -1) return;  // an event raised in the nested loop
+      if (armedAfresh) {
+        timer->SetEnabled(false);
+        timer->SetEnabled(true);
+      }
+      const int before = events;
+      eventsInNestedLoop = 0;
+      PumpFor(milliseconds(300));
+      eventsInNestedLoop = events - before;
+      timer->SetEnabled(false);
+    });
+    events = 0;
+    timer->SetEnabled(true);
+    PumpFor(milliseconds(500));
+    if (armedAfresh) {
+      EXPECT_GE(eventsInNestedLoop, 2) << "armed afresh";
+    } else {
+      EXPECT_EQ(eventsInNestedLoop, 0) << "not armed afresh";
+    }
+    timer.reset();
+  }
+}
+
+TEST_F(TimerOnForm, DestroyedInItsOwnEventItRaisesNoMoreEvents) {
+  MakeTimer([this] { timer.reset(); });
+  timer->SetEnabled(true);
+  PumpFor(milliseconds(300));
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(timer, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!GTEST_FLAG_GET(list_tests) && !platform::gtk::Start(&argc, &argv)) return 1;
+  return RUN_ALL_TESTS();
+}
