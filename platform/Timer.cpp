@@ -45,12 +45,41 @@ void Timer::Create() {
   if (enabled_) Arm();
 }
 
-Timer::~Timer() { Destroy(); }
+Timer::~Timer() {
+  if (destroyedInEvent_ != nullptr) *destroyedInEvent_ = true;
+  Destroy();
+}
 
 void Timer::Destroy() {
   if (armed_) StopTicking();
   armed_ = false;
 }
+
+// The time inside an event. The event may switch its timer, run a loop that raises
+// events of it one inside the other, end the program by an exception, or destroy the
+// timer; the scope puts firing_ back however it ends, and notes the destruction.
+struct Timer::EventScope {
+  explicit EventScope(Timer& timer)
+      : timer(timer), outer(timer.destroyedInEvent_), wasFiring(timer.firing_) {
+    timer.destroyedInEvent_ = &destroyed;
+    timer.firing_ = true;
+  }
+  ~EventScope() {
+    if (destroyed) {
+      if (outer != nullptr) *outer = true;  // an event it is nested in sees it too
+      return;
+    }
+    timer.destroyedInEvent_ = outer;
+    timer.firing_ = wasFiring;
+  }
+  EventScope(const EventScope&) = delete;
+  EventScope& operator=(const EventScope&) = delete;
+
+  Timer& timer;
+  bool* const outer;
+  const bool wasFiring;
+  bool destroyed = false;
+};
 
 void Timer::TimerFired(std::intptr_t timerId) {
   if (timerId != reinterpret_cast<std::intptr_t>(this)) return;
@@ -66,14 +95,14 @@ void Timer::TimerFired(std::intptr_t timerId) {
     shortened_ = false;
     StartTicking(interval_);
   }
-  firing_ = true;
+  EventScope event(*this);
   if (onTimer_) onTimer_();
+  if (event.destroyed) return;  // nothing of the timer is left to settle
   // Off at the end of its event: the native timer stops. On again: the native
   // timer, if it still runs, is due one interval after this event began, as a
   // periodic timer is; if it was stopped meanwhile, it is armed for the rest of
   // the interval.
   if (enabled_ != armed_) Arm();
-  firing_ = false;
 }
 
 }  // namespace platform

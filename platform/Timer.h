@@ -25,6 +25,7 @@ class Timer : public Control {
 
  private:
   void Arm();
+  struct EventScope;
   // By the platform: the native timer that raises TimerFired(this) every delayMs
   // from now on, in place of one that runs; and its end.
   void StartTicking(int delayMs);
@@ -38,6 +39,7 @@ class Timer : public Control {
   bool armed_ = false;
   bool firing_ = false;     // inside the event
   bool shortened_ = false;  // armed for less than the interval
+  bool* destroyedInEvent_ = nullptr;  // set when the timer goes during its own event
   std::chrono::steady_clock::time_point firedAt_;
 };
 

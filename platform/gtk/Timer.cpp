@@ -10,14 +10,13 @@ namespace {
 
 // A timer's GLib source, due at its ready time (-1: not due). It lives as long as
 // the timer ticks, and also while a timer that switched itself off in its own event
-// waits there to be switched on again, as the game's timer does at every tick:
-// moving the ready time costs far less than a new timeout source each time.
+// waits there to be switched on again: moving the ready time costs far less than a
+// new timeout source each time.
 struct TimerSource {
   GSource source;
   Timer* timer;
   gint64 intervalUs;
-  int dispatching;         // events of the timer running, one inside the other
-  std::uint64_t armings;  // times armed or switched off
+  int dispatching;  // events of the timer running, one inside the other
 };
 
 std::unordered_map<const Timer*, TimerSource*>& Sources() {
@@ -25,25 +24,18 @@ std::unordered_map<const Timer*, TimerSource*>& Sources() {
   return *sources;
 }
 
-// As a timeout does, the next event is due one interval after the loop's time once
-// the event has run, unless the event armed the timer afresh or switched it off.
-// During the event the source is not due, so a loop nested in the event (a message
-// box) raises no event of it, unless the event armed it afresh: the source may
-// recurse for that. A timer off after its event gives its source up; the timer may
-// be gone by then, so it is not looked at again.
+// Periodic, as the native timer on Windows is: the next event is due one interval
+// after this one began, also for a loop nested in the event (a message box), which
+// may raise it. A timer stopped during its event gives its source up once the
+// outermost event has run; the timer may be gone by then, so it is not looked at.
 gboolean DispatchTimer(GSource* base, GSourceFunc, gpointer) {
   auto* source = reinterpret_cast<TimerSource*>(base);
   Timer* timer = source->timer;
-  const std::uint64_t armingsBefore = source->armings;
-  g_source_set_ready_time(base, -1);
+  g_source_set_ready_time(base, g_source_get_time(base) + source->intervalUs);
   ++source->dispatching;
   timer->TimerFired(reinterpret_cast<std::intptr_t>(timer));
   --source->dispatching;
-  if (source->armings == armingsBefore) {
-    g_source_set_ready_time(base, g_source_get_time(base) + source->intervalUs);
-    return G_SOURCE_CONTINUE;
-  }
-  if (g_source_get_ready_time(base) != -1) return G_SOURCE_CONTINUE;
+  if (g_source_get_ready_time(base) != -1 || source->dispatching > 0) return G_SOURCE_CONTINUE;
   const auto found = Sources().find(timer);
   if (found != Sources().end() && found->second == source) Sources().erase(found);
   return G_SOURCE_REMOVE;
@@ -56,7 +48,6 @@ void StopSource(const Timer* timer) {
   if (found == Sources().end()) return;
   TimerSource* source = found->second;
   if (source->dispatching > 0) {
-    ++source->armings;
     g_source_set_ready_time(&source->source, -1);  // given up after the event, unless armed again
     return;
   }
@@ -70,12 +61,10 @@ void StartSource(Timer* timer, int delayMs) {
     source = reinterpret_cast<TimerSource*>(g_source_new(&g_timerFuncs, sizeof(TimerSource)));
     source->timer = timer;
     source->dispatching = 0;
-    source->armings = 0;
     g_source_set_can_recurse(&source->source, TRUE);
     g_source_attach(&source->source, nullptr);
     g_source_unref(&source->source);  // the main context keeps it
   }
-  ++source->armings;
   source->intervalUs = static_cast<gint64>(delayMs) * 1000;
   g_source_set_ready_time(&source->source, g_get_monotonic_time() + source->intervalUs);
 }

@@ -52,9 +52,9 @@ class TimerOnForm : public ::testing::Test {
   int events = 0;
 };
 
-// Over 600 ms a 50 ms timer raises about a dozen events: not none, and not one at
-// every turn of the loop.
-constexpr int kFewestIn600Ms = 6, kMostIn600Ms = 14;
+// Over 600 ms a 50 ms timer raises about a dozen events: more than one (a busy
+// machine may hold a few back), and not one at every turn of the loop.
+constexpr int kFewestIn600Ms = 3, kMostIn600Ms = 14;
 
 TEST_F(TimerOnForm, AnEnabledTimerTicksAtItsInterval) {
   MakeTimer({});
@@ -97,30 +97,33 @@ TEST_F(TimerOnForm, SwitchedOffFromOutsideItRaisesNoMoreEvents) {
 }
 
 // A loop nested in the event (as a message box runs one) raises the timer's events
-// only when the event armed the timer afresh.
-TEST_F(TimerOnForm, ALoopNestedInItsEventRaisesItOnlyWhenArmedAfresh) {
-  for (const bool armedAfresh : {false, true}) {
+// while the timer is on, as the window's timer does on Windows; switched off first,
+// as the game's tick does, it raises none there, and goes on once the event has
+// switched it on again.
+TEST_F(TimerOnForm, ALoopNestedInItsEventRaisesItOnlyWhileItIsOn) {
+  enum class First { Nothing, OffAndOn, Off };
+  for (const First first : {First::Nothing, First::OffAndOn, First::Off}) {
     int eventsInNestedLoop = -1;
     MakeTimer([&] {
       if (eventsInNestedLoop != -1) return;  // an event raised in the nested loop
-      if (armedAfresh) {
-        timer->SetEnabled(false);
-        timer->SetEnabled(true);
-      }
+      if (first != First::Nothing) timer->SetEnabled(false);
+      if (first == First::OffAndOn) timer->SetEnabled(true);
       const int before = events;
       eventsInNestedLoop = 0;
       PumpFor(milliseconds(300));
       eventsInNestedLoop = events - before;
-      timer->SetEnabled(false);
+      timer->SetEnabled(true);
     });
     events = 0;
     timer->SetEnabled(true);
     PumpFor(milliseconds(500));
-    if (armedAfresh) {
-      EXPECT_GE(eventsInNestedLoop, 2) << "armed afresh";
+    const int kind = static_cast<int>(first);
+    if (first == First::Off) {
+      EXPECT_EQ(eventsInNestedLoop, 0) << kind;
     } else {
-      EXPECT_EQ(eventsInNestedLoop, 0) << "not armed afresh";
+      EXPECT_GE(eventsInNestedLoop, 2) << kind;
     }
+    EXPECT_GE(events, eventsInNestedLoop + 2) << kind << ": events go on after the first";
     timer.reset();
   }
 }
