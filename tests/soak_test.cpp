@@ -4,6 +4,8 @@
 // TOVREL_SOAK_SEED the seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -73,7 +75,11 @@ TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
   Form1* game = &NewGame();
   const int regionsAtStart = testing_support::LiveRegions();
   const int brushesAtStart = testing_support::LiveBrushes();
-  std::size_t privateAtTick1000 = 0;
+  // The platform keeps bounded caches (the Linux one remembers regions it made),
+  // whose size goes up and down with play: the memory at the end is compared with
+  // the most seen from tick 1,000 to half-time, when those have filled. A leak grows
+  // beyond that.
+  std::size_t privateAtTick1000 = 0, mostPrivateBeforeHalfTime = 0;
   unsigned long games = 1, levels = 0;
 
   const int arrows[] = {vk::Left, vk::Down, vk::Right, vk::Up};
@@ -102,6 +108,10 @@ TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
     const std::string broken = BrokenInvariant(*game);
     ASSERT_EQ(broken, "") << "at tick " << tick;
     if (tick == 1000) privateAtTick1000 = testing_support::PrivateMemoryBytes();
+    if (tick >= 1000 && tick <= ticks / 2 && tick % 50 == 0) {
+      mostPrivateBeforeHalfTime =
+          std::max(mostPrivateBeforeHalfTime, testing_support::PrivateMemoryBytes());
+    }
   }
 
   const std::size_t privateAtEnd = testing_support::PrivateMemoryBytes();
@@ -109,7 +119,8 @@ TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
               "the end\n", games, levels, privateAtTick1000, privateAtEnd);
   EXPECT_EQ(testing_support::LiveRegions(), regionsAtStart);
   EXPECT_EQ(testing_support::LiveBrushes(), brushesAtStart);
-  if (ticks >= 1000) {
-    EXPECT_LE(static_cast<double>(privateAtEnd), privateAtTick1000 * 1.01);
+  if (ticks >= 2000) {
+    EXPECT_LE(static_cast<double>(privateAtEnd), mostPrivateBeforeHalfTime * 1.01)
+        << "most before half-time " << mostPrivateBeforeHalfTime;
   }
 }
