@@ -30,19 +30,23 @@ class Mouse : public testing_support::GameTest {
   Form1* game_ = nullptr;
 };
 
-// Closes the popup menu from inside its own loop, 200 ms from now, and notes whether
-// it was up.
+// Closes the popup menu from inside its own loop once the menu is shown, and notes
+// whether it was. A menu that is not shown after a few seconds is closed all the
+// same, so that a fault shows as a failure rather than a test that never ends.
 class MenuCloser {
  public:
   MenuCloser()
-      : timer_(std::chrono::milliseconds(200), [this](int) {
-          timer_.Stop();
+      : timer_(kPoll, [this](int tick) {
           seen_ = testing_support::PopupMenuShown();
+          if (!seen_ && tick < kGiveUpTicks) return;
+          timer_.Stop();
           testing_support::ClosePopupMenu();
         }) {}
   bool Seen() const { return seen_; }
 
  private:
+  static constexpr std::chrono::milliseconds kPoll{10};
+  static constexpr int kGiveUpTicks = 500;
   bool seen_ = false;
   testing_support::LoopTimer timer_;
 };

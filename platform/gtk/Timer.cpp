@@ -32,7 +32,7 @@ void StartSource(Timer* timer, int delayMs) {
 gboolean RaiseTimer(gpointer data) {
   auto* timer = static_cast<Timer*>(data);
   const guint self = g_source_get_id(g_main_current_source());
-  timer->TimerFired(reinterpret_cast<std::intptr_t>(timer));
+  gtk::RunHandler([timer] { timer->TimerFired(reinterpret_cast<std::intptr_t>(timer)); });
   const auto found = Sources().find(timer);
   return found != Sources().end() && found->second == self ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
