@@ -9,6 +9,7 @@
 #include "platform/App.h"
 #include "platform/Script.h"
 #include "platform/Text.h"
+#include "platform/User.h"
 #include "tests/GameFixture.h"
 
 namespace {
@@ -149,4 +150,29 @@ TEST_F(Mouse, OtherButtonsOverTheLabelReachNoHandler) {
       EXPECT_EQ(game_->ChosenHand, 2);
     }
   }
+}
+
+// "終了" chosen with the keyboard in the menu that a real press opened: the end of
+// the program comes back to whoever serviced the press, and afterwards the program's
+// event servicing hands input to the windows again (no menu is counted as open).
+TEST_F(Mouse, TheEndChosenInTheMenuReachesTheCallerAndInputFlowsAfterwards) {
+  game_->PlayMode = L"";
+  bool typed = false;
+  testing_support::LoopTimer chooser(std::chrono::milliseconds(10), [&typed](int) {
+    if (typed || !testing_support::PopupMenuShown()) return;
+    typed = true;
+    namespace vk = platform::user::VirtualKey;
+    for (int key : {vk::Down, vk::Down, vk::Down, testing_support::Key::Return}) {
+      testing_support::PressKey(key);
+    }
+  });
+  EXPECT_THROW(Press(20, 20, testing_support::Button::Right), testing_support::ProgramEnded);
+  chooser.Stop();
+  EXPECT_TRUE(typed) << "the menu was never shown";
+  EXPECT_EQ(script_.ends, 1);
+  EXPECT_FALSE(testing_support::PopupMenuShown());
+
+  Press(40, 20);  // the paper button
+  EXPECT_EQ(game_->PlayMode, L"add") << "the press was held back after the end";
+  EXPECT_EQ(game_->ChosenHand, 3);
 }
