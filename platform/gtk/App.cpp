@@ -4,6 +4,7 @@
 #include "platform/App.h"
 
 #include <glib-unix.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -173,6 +174,30 @@ void WatchWorkArea() {
   gdk_window_add_filter(root, &WatchRootProperties, nullptr);
 }
 
+// A home that is not an absolute path would put the settings wherever the program
+// was started: the account's own home from the user database is taken then.
+std::string HomeFolder() {
+  const char* home = g_getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  if (const passwd* account = ::getpwuid(::getuid())) {
+    if (account->pw_dir != nullptr && account->pw_dir[0] == '/') return account->pw_dir;
+  }
+  return "/";
+}
+
+}  // namespace
+
+// $XDG_CONFIG_HOME when it is an absolute path (a relative one is ignored, by the
+// XDG convention), else ~/.config. Read afresh each time, unlike GLib's cached
+// g_get_user_config_dir.
+std::string ConfigFolder() {
+  const char* config = g_getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return config;
+  return HomeFolder() + "/.config";
+}
+
+namespace {
+
 std::string ExecutablePath() {
   gchar* target = g_file_read_link("/proc/self/exe", nullptr);
   std::string path = target != nullptr ? target : "";
@@ -249,11 +274,34 @@ GdkMonitor* PrimaryMonitor() {
 }
 
 std::string Utf8(std::wstring_view text) {
-  gchar* converted = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(text.data()),
-                                    static_cast<glong>(text.size()), nullptr, nullptr, nullptr);
+  std::wstring shown(text);
+  for (wchar_t& c : shown) {
+    if (IsEscapedByte(c)) c = 0xFFFD;  // a byte of a file name that is not UTF-8
+  }
+  gchar* converted = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(shown.data()),
+                                    static_cast<glong>(shown.size()), nullptr, nullptr, nullptr);
   std::string result = converted != nullptr ? converted : "";
   g_free(converted);
   return result;
+}
+
+// Valid UTF-8 sequences become their characters; every other byte becomes a code
+// of its own that no text holds (a lone low surrogate), so that no two names meet.
+std::wstring FromFileName(const std::string& bytes) {
+  std::wstring name;
+  const gchar* at = bytes.data();
+  const gchar* const end = bytes.data() + bytes.size();
+  while (at < end) {
+    const gunichar c = g_utf8_get_char_validated(at, end - at);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      name += static_cast<wchar_t>(kEscapedBytes + static_cast<unsigned char>(*at));
+      ++at;
+      continue;
+    }
+    name += static_cast<wchar_t>(c);
+    at = g_utf8_next_char(at);
+  }
+  return name;
 }
 
 std::wstring FromUtf8(const char* text) {
@@ -288,8 +336,9 @@ std::wstring EXEName() {
 
 const wchar_t kPathSeparator = L'/';
 
-// g_get_user_config_dir gives $XDG_CONFIG_HOME, else ~/.config.
-std::wstring SettingsFolder() { return gtk::FromUtf8(g_get_user_config_dir()) + L"/tovrel"; }
+// The folder as the file system names it, in bytes: the environment may name it in
+// any encoding.
+std::wstring SettingsFolder() { return gtk::FromFileName(gtk::ConfigFolder() + "/tovrel"); }
 std::wstring SettingsName() { return L"Tovrel"; }
 
 // While a menu or a modal form is open, its loop further up the stack reads the

@@ -12,6 +12,7 @@
 
 #include "platform/Gdi.h"
 #include "platform/Handles.h"
+#include "platform/gtk/FileName.h"
 
 namespace platform::gtk {
 
@@ -79,8 +80,15 @@ inline GtkWidget* ToWidget(WindowHandle window) {
   return reinterpret_cast<GtkWidget*>(static_cast<std::intptr_t>(HandleValue(window)));
 }
 
+// Text as UTF-8 for GTK; a byte carried from a file name (below) shows as U+FFFD.
 std::string Utf8(std::wstring_view text);
-std::wstring FromUtf8(const char* text);
+std::wstring FromUtf8(const char* text);  // "" for text that is not UTF-8
+
+// A file name's bytes as a wide string (platform/gtk/FileName.h).
+std::wstring FromFileName(const std::string& bytes);
+
+// The user's configuration folder, in bytes, always an absolute path.
+std::string ConfigFolder();
 
 // True while a popup menu of ours is open (its own loop reads the input).
 bool PopupMenuOpen();
