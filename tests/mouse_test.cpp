@@ -9,6 +9,7 @@
 #include "platform/App.h"
 #include "platform/Script.h"
 #include "platform/Text.h"
+#include "platform/User.h"
 #include "tests/GameFixture.h"
 
 namespace {
@@ -30,19 +31,23 @@ class Mouse : public testing_support::GameTest {
   Form1* game_ = nullptr;
 };
 
-// Closes the popup menu from inside its own loop, 200 ms from now, and notes whether
-// it was up.
+// Closes the popup menu from inside its own loop once the menu is shown, and notes
+// whether it was. A menu that is not shown after a few seconds is closed all the
+// same, so that a fault shows as a failure rather than a test that never ends.
 class MenuCloser {
  public:
   MenuCloser()
-      : timer_(std::chrono::milliseconds(200), [this](int) {
-          timer_.Stop();
+      : timer_(kPoll, [this](int tick) {
           seen_ = testing_support::PopupMenuShown();
+          if (!seen_ && tick < kGiveUpTicks) return;
+          timer_.Stop();
           testing_support::ClosePopupMenu();
         }) {}
   bool Seen() const { return seen_; }
 
  private:
+  static constexpr std::chrono::milliseconds kPoll{10};
+  static constexpr int kGiveUpTicks = 500;
   bool seen_ = false;
   testing_support::LoopTimer timer_;
 };
@@ -145,4 +150,29 @@ TEST_F(Mouse, OtherButtonsOverTheLabelReachNoHandler) {
       EXPECT_EQ(game_->ChosenHand, 2);
     }
   }
+}
+
+// "終了" chosen with the keyboard in the menu that a real press opened: the end of
+// the program comes back to whoever serviced the press, and afterwards the program's
+// event servicing hands input to the windows again (no menu is counted as open).
+TEST_F(Mouse, TheEndChosenInTheMenuReachesTheCallerAndInputFlowsAfterwards) {
+  game_->PlayMode = L"";
+  bool typed = false;
+  testing_support::LoopTimer chooser(std::chrono::milliseconds(10), [&typed](int) {
+    if (typed || !testing_support::PopupMenuShown()) return;
+    typed = true;
+    namespace vk = platform::user::VirtualKey;
+    for (int key : {vk::Down, vk::Down, vk::Down, testing_support::Key::Return}) {
+      testing_support::PressKey(key);
+    }
+  });
+  EXPECT_THROW(Press(20, 20, testing_support::Button::Right), testing_support::ProgramEnded);
+  chooser.Stop();
+  EXPECT_TRUE(typed) << "the menu was never shown";
+  EXPECT_EQ(script_.ends, 1);
+  EXPECT_FALSE(testing_support::PopupMenuShown());
+
+  Press(40, 20);  // the paper button
+  EXPECT_EQ(game_->PlayMode, L"add") << "the press was held back after the end";
+  EXPECT_EQ(game_->ChosenHand, 3);
 }

@@ -4,6 +4,7 @@
 #include "platform/App.h"
 
 #include <glib-unix.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -23,6 +24,8 @@ namespace {
 
 bool g_noFormsLeft = false;
 bool g_deferInput = false;
+std::exception_ptr g_keptException;
+std::vector<GMainLoop*> g_runningLoops;  // RunLoop's, innermost last
 std::vector<GdkEvent*> g_deferredInput;
 GdkRectangle g_workArea{};
 
@@ -44,7 +47,9 @@ bool IsInput(const GdkEvent* event) {
 
 // A close request from the window manager goes to the form's own unloading, which
 // never refuses: also while a popup menu or a modal form holds the input, when GTK
-// would drop a request to any other window.
+// would drop a request to any other window (it passes a close request only to the
+// modal form's window while that form is shown), so a form is asked to unload
+// whatever is shown, as on Windows.
 bool CloseRequestToForm(GdkEvent* event) {
   if (event->type != GDK_DELETE) return false;
   Form* form = FormOfWindow(gtk_get_event_widget(event));
@@ -57,20 +62,14 @@ bool CloseRequestToForm(GdkEvent* event) {
 // or a modal form, keyboard and mouse input is put aside and queued again
 // afterwards, in its order, for the loop that owns it.
 void HandleEvent(GdkEvent* event, gpointer) {
-  if (CloseRequestToForm(event)) return;
-  if (g_deferInput && IsInput(event)) {
-    g_deferredInput.push_back(gdk_event_copy(event));
-    return;
-  }
-  // GTK drops a close request for any window but the one of a modal form while that
-  // form is shown; a form is asked to unload whatever is shown, as on Windows.
-  if (event->type == GDK_DELETE) {
-    if (Form* form = FormOfWindow(gtk_get_event_widget(event))) {
-      FormEvents::Unload(*form, UnloadMode::FormControlMenu);
+  RunHandler([event] {
+    if (CloseRequestToForm(event)) return;
+    if (g_deferInput && IsInput(event)) {
+      g_deferredInput.push_back(gdk_event_copy(event));
       return;
     }
-  }
-  gtk_main_do_event(event);
+    gtk_main_do_event(event);
+  });
 }
 
 void RequeueDeferredInput();
@@ -114,7 +113,9 @@ void RequeueDeferredInput() {
 // The end of the session: every form is asked to unload as Windows asks when the
 // user logs off; the start-up form's close request ends the program.
 gboolean EndSession(gpointer) {
-  for (Form* form : LoadedForms()) FormEvents::Unload(*form, UnloadMode::AppWindows);
+  RunHandler([] {
+    for (Form* form : LoadedForms()) FormEvents::Unload(*form, UnloadMode::AppWindows);
+  });
   return G_SOURCE_CONTINUE;
 }
 
@@ -137,7 +138,9 @@ gboolean CheckWorkArea(gpointer) {
   const GdkRectangle area = CurrentWorkArea();
   if (gdk_rectangle_equal(&area, &g_workArea)) return G_SOURCE_REMOVE;
   g_workArea = area;
-  for (Form* form : LoadedForms()) FormEvents::WorkAreaChanged(*form);
+  RunHandler([] {
+    for (Form* form : LoadedForms()) FormEvents::WorkAreaChanged(*form);
+  });
   return G_SOURCE_REMOVE;
 }
 
@@ -171,6 +174,30 @@ void WatchWorkArea() {
   gdk_window_add_filter(root, &WatchRootProperties, nullptr);
 }
 
+// A home that is not an absolute path would put the settings wherever the program
+// was started: the account's own home from the user database is taken then.
+std::string HomeFolder() {
+  const char* home = g_getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  if (const passwd* account = ::getpwuid(::getuid())) {
+    if (account->pw_dir != nullptr && account->pw_dir[0] == '/') return account->pw_dir;
+  }
+  return "/";
+}
+
+}  // namespace
+
+// $XDG_CONFIG_HOME when it is an absolute path (a relative one is ignored, by the
+// XDG convention), else ~/.config. Read afresh each time, unlike GLib's cached
+// g_get_user_config_dir.
+std::string ConfigFolder() {
+  const char* config = g_getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return config;
+  return HomeFolder() + "/.config";
+}
+
+namespace {
+
 std::string ExecutablePath() {
   gchar* target = g_file_read_link("/proc/self/exe", nullptr);
   std::string path = target != nullptr ? target : "";
@@ -196,12 +223,48 @@ bool Start(int* argc, char*** argv) {
   return true;
 }
 
+// The first exception counts: the ones that follow while it is on its way up come
+// from handlers that ran before their loops noticed.
+void KeepException(std::exception_ptr exception) {
+  if (!g_keptException) g_keptException = std::move(exception);
+  for (GMainLoop* loop : g_runningLoops) g_main_loop_quit(loop);
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+bool ExceptionKept() { return static_cast<bool>(g_keptException); }
+
+void RethrowKept() {
+  if (!g_keptException) return;
+  std::exception_ptr exception;
+  std::swap(exception, g_keptException);
+  std::rethrow_exception(exception);
+}
+
+void RunLoop(GMainLoop* loop) {
+  if (ExceptionKept()) return;
+  g_runningLoops.push_back(loop);
+  AtScopeEnd popped([] { g_runningLoops.pop_back(); });
+  g_main_loop_run(loop);
+}
+
 void QuitEventLoop() {
   g_noFormsLeft = true;
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 void Activate(GtkWidget* window) { gtk_window_present(GTK_WINDOW(window)); }
+
+guint32 ServerTime(GdkWindow* window) { return gdk_x11_get_server_time(window); }
+
+bool KeyboardFocusIsOurs() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return false;
+  ::Window focused = 0;
+  int revertTo = 0;
+  XGetInputFocus(GDK_DISPLAY_XDISPLAY(display), &focused, &revertTo);
+  return focused != 0 && focused != PointerRoot &&
+         gdk_x11_window_lookup_for_display(display, focused) != nullptr;
+}
 
 GdkMonitor* PrimaryMonitor() {
   GdkDisplay* display = gdk_display_get_default();
@@ -211,11 +274,34 @@ GdkMonitor* PrimaryMonitor() {
 }
 
 std::string Utf8(std::wstring_view text) {
-  gchar* converted = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(text.data()),
-                                    static_cast<glong>(text.size()), nullptr, nullptr, nullptr);
+  std::wstring shown(text);
+  for (wchar_t& c : shown) {
+    if (IsEscapedByte(c)) c = 0xFFFD;  // a byte of a file name that is not UTF-8
+  }
+  gchar* converted = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(shown.data()),
+                                    static_cast<glong>(shown.size()), nullptr, nullptr, nullptr);
   std::string result = converted != nullptr ? converted : "";
   g_free(converted);
   return result;
+}
+
+// Valid UTF-8 sequences become their characters; every other byte becomes a code
+// of its own that no text holds (a lone low surrogate), so that no two names meet.
+std::wstring FromFileName(const std::string& bytes) {
+  std::wstring name;
+  const gchar* at = bytes.data();
+  const gchar* const end = bytes.data() + bytes.size();
+  while (at < end) {
+    const gunichar c = g_utf8_get_char_validated(at, end - at);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      name += static_cast<wchar_t>(kEscapedBytes + static_cast<unsigned char>(*at));
+      ++at;
+      continue;
+    }
+    name += static_cast<wchar_t>(c);
+    at = g_utf8_next_char(at);
+  }
+  return name;
 }
 
 std::wstring FromUtf8(const char* text) {
@@ -250,8 +336,9 @@ std::wstring EXEName() {
 
 const wchar_t kPathSeparator = L'/';
 
-// g_get_user_config_dir gives $XDG_CONFIG_HOME, else ~/.config.
-std::wstring SettingsFolder() { return gtk::FromUtf8(g_get_user_config_dir()) + L"/tovrel"; }
+// The folder as the file system names it, in bytes: the environment may name it in
+// any encoding.
+std::wstring SettingsFolder() { return gtk::FromFileName(gtk::ConfigFolder() + "/tovrel"); }
 std::wstring SettingsName() { return L"Tovrel"; }
 
 // While a menu or a modal form is open, its loop further up the stack reads the
@@ -259,6 +346,10 @@ std::wstring SettingsName() { return L"Tovrel"; }
 // tick. Leave them queued for that loop.
 void DoEvents() {
   const bool wasDeferring = gtk::g_deferInput;
+  gtk::AtScopeEnd restored([wasDeferring] {
+    gtk::g_deferInput = wasDeferring;
+    if (!wasDeferring) gtk::RequeueDeferredInput();
+  });
   gtk::g_deferInput = wasDeferring || gtk::PopupMenuOpen() || ModalFormOpen();
   // The frames that the drawing since the last look asked for are composed here
   // rather than by their idle source: that saves the loop one more look at the
@@ -267,14 +358,14 @@ void DoEvents() {
   // One look at the sources per dispatch: asking whether anything is pending and
   // then dispatching it would poll the display twice for every event, and the
   // canvas services events after every redraw.
-  while (g_main_context_iteration(nullptr, FALSE)) {
+  while (!gtk::ExceptionKept() && g_main_context_iteration(nullptr, FALSE)) {
   }
-  gtk::g_deferInput = wasDeferring;
-  if (!wasDeferring) gtk::RequeueDeferredInput();
+  gtk::RethrowKept();
 }
 
 int Run() {
   if (!gtk::g_noFormsLeft && !LoadedForms().empty()) gtk_main();
+  gtk::RethrowKept();
   return 0;
 }
 

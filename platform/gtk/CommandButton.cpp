@@ -19,7 +19,8 @@ void CommandButton::Create() {
                 Screen::TwipsToPixelsY(design_.top));
   g_signal_connect_swapped(button, "clicked", G_CALLBACK(+[](gpointer self) {
                              auto* commandButton = static_cast<CommandButton*>(self);
-                             commandButton->Command(commandButton->commandId_);
+                             gtk::RunHandler(
+                                 [commandButton] { commandButton->Command(commandButton->commandId_); });
                            }),
                            this);
   gtk_widget_show(button);

@@ -36,6 +36,9 @@ int ButtonOf(guint gdkButton) {
 // A press of the right button where the pointer is, over window: what a popup
 // menu opened by the program itself, not by a press (from a timer, say), opens at.
 // GTK opens a popup menu only for an event that tells it the pointer and its seat.
+// It is stamped with the X server's time now: the menu takes a button release
+// within a moment of that time for the end of the press, not for a choice, and a
+// press without a time would let any release choose the item under the pointer.
 GdkEvent* PressAtPointer(GtkWidget* window) {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
@@ -43,7 +46,7 @@ GdkEvent* PressAtPointer(GtkWidget* window) {
   if (gdkWindow == nullptr || pointer == nullptr) return nullptr;
   GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
   press->button.window = GDK_WINDOW(g_object_ref(gdkWindow));
-  press->button.time = GDK_CURRENT_TIME;
+  press->button.time = gtk::ServerTime(gdkWindow);
   press->button.button = 3;
   gdk_window_get_device_position_double(gdkWindow, pointer, &press->button.x, &press->button.y,
                                         nullptr);
@@ -78,6 +81,7 @@ void FormEvents::Connect(Form& form) {
                    &form);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
                      gtk::ReleaseAllKeys();
+                     gtk::NoteFocusLeft();
                      return FALSE;
                    }),
                    &form);
@@ -98,9 +102,11 @@ gboolean FormEvents::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer dat
     if (button == MouseButton::Left) form.pressedControl_ = control;
     return TRUE;
   }
-  form.Form_MouseDown(button, ShiftState(event->state),
-                      static_cast<float>(x * Screen::TwipsPerPixelX()),
-                      static_cast<float>(y * Screen::TwipsPerPixelY()));
+  gtk::RunHandler([&] {
+    form.Form_MouseDown(button, ShiftState(event->state),
+                        static_cast<float>(x * Screen::TwipsPerPixelX()),
+                        static_cast<float>(y * Screen::TwipsPerPixelY()));
+  });
   return TRUE;
 }
 
@@ -112,7 +118,7 @@ gboolean FormEvents::ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer d
   form.pressedControl_ = nullptr;
   const int x = static_cast<int>(std::floor(event->x));
   const int y = static_cast<int>(std::floor(event->y));
-  if (pressed->TakesClickAt(x, y)) pressed->Click();
+  if (pressed->TakesClickAt(x, y)) gtk::RunHandler([pressed] { pressed->Click(); });
   return TRUE;
 }
 
@@ -134,7 +140,7 @@ gboolean FormEvents::Configure(GtkWidget*, GdkEventConfigure* event, gpointer da
 // The display's close requests are taken before GTK sees them (App.cpp); this is
 // for the ones that GTK makes itself, as gtk_window_close does.
 gboolean FormEvents::DeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<Form*>(data)->Unload(UnloadMode::FormControlMenu);
+  gtk::RunHandler([data] { static_cast<Form*>(data)->Unload(UnloadMode::FormControlMenu); });
   return TRUE;  // the form's unload destroys the window, or keeps it
 }
 
@@ -148,14 +154,21 @@ int Form::ChooseFromPopupMenu(WindowHandle owner, MenuHandle menu) {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   const gulong closed = g_signal_connect_swapped(popup, "deactivate",
                                                  G_CALLBACK(&g_main_loop_quit), loop);
-  gtk_menu_popup_at_pointer(GTK_MENU(popup), trigger);
-  if (gtk_widget_get_visible(popup)) gtk::RunPopupLoop(loop);
-  // Closing the menu gives up its grab; what the display says about that must reach
-  // the menu now, or it takes it for the end of the menu's next showing.
-  gtk::HandleWindowEventsNow();
-  g_signal_handler_disconnect(popup, closed);
-  g_main_loop_unref(loop);
-  if (trigger != nullptr) gdk_event_free(trigger);
+  {
+    gtk::AtScopeEnd cleanUp([&] {
+      // A loop ended by a handler's exception leaves the menu open.
+      if (gtk_widget_get_visible(popup)) gtk_menu_popdown(GTK_MENU(popup));
+      // Closing the menu gives up its grab; what the display says about that must
+      // reach the menu now, or it takes it for the end of the menu's next showing.
+      gtk::HandleWindowEventsNow();
+      g_signal_handler_disconnect(popup, closed);
+      g_main_loop_unref(loop);
+      if (trigger != nullptr) gdk_event_free(trigger);
+    });
+    gtk_menu_popup_at_pointer(GTK_MENU(popup), trigger);
+    if (gtk_widget_get_visible(popup)) gtk::RunPopupLoop(loop);
+  }
+  gtk::RethrowKept();
   // The item was activated while the menu closed.
   return gtk::TakeMenuChoice();
 }

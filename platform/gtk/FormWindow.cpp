@@ -58,16 +58,28 @@ GtkWidget* g_lastFocused = nullptr;  // compared only, never used unless still a
 
 void NoteFocus(GtkWidget* window) { g_lastFocused = window; }
 
-// A popup menu holds the keyboard while it is open, and the focus comes back to
-// the window only when the display says so: until then the window that had it last
-// counts.
-GtkWidget* ActiveFormWindow() {
+// The focus leaving for a window of our own, or held by a popup menu's grab, keeps
+// the last focused form; once the X server has given it to another program's
+// window, no form of ours is to get it back.
+void NoteFocusLeft() {
+  if (!KeyboardFocusIsOurs()) g_lastFocused = nullptr;
+}
+
+GtkWidget* FocusedFormWindow() {
   for (Form* form : LoadedForms()) {
     const Form::Native* native = form->GetNative();
     if (native != nullptr && gtk_window_is_active(GTK_WINDOW(native->window))) {
       return native->window;
     }
   }
+  return nullptr;
+}
+
+// A popup menu holds the keyboard while it is open, and the focus comes back to
+// the window only when the display says so: until then the window that had it last
+// counts.
+GtkWidget* ActiveFormWindow() {
+  if (GtkWidget* focused = FocusedFormWindow()) return focused;
   return IsLoadedFormWindow(g_lastFocused) ? g_lastFocused : nullptr;
 }
 
@@ -183,9 +195,11 @@ void Form::ShowModal() {
   if (!loaded_) return;
   gtk_window_set_modal(GTK_WINDOW(native_->window), TRUE);
   Show();
-  ++g_modalLoops;
-  while (loaded_) gtk_main_iteration();
-  --g_modalLoops;
+  {
+    gtk::LoopCount modal(g_modalLoops);
+    while (loaded_ && !gtk::ExceptionKept()) gtk_main_iteration();
+  }
+  gtk::RethrowKept();
   if (previous != nullptr && gtk::IsLoadedFormWindow(previous)) gtk::Activate(previous);
 }
 

@@ -22,9 +22,8 @@ int TakeMenuChoice() {
 bool PopupMenuOpen() { return g_popupLoops > 0; }
 
 void RunPopupLoop(GMainLoop* loop) {
-  ++g_popupLoops;
-  g_main_loop_run(loop);
-  --g_popupLoops;
+  LoopCount popup(g_popupLoops);
+  RunLoop(loop);
 }
 
 }  // namespace gtk

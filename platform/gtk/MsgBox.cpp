@@ -22,10 +22,17 @@ void MsgBox(const std::wstring& text, MsgBoxIcon icon) {
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  // The box's own loop, as gtk_dialog_run has, but one that ends also when a timer's
+  // handler run in it throws. Any answer, closing the box too, is OK.
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_signal_connect_swapped(dialog, "response", G_CALLBACK(&g_main_loop_quit), loop);
   gtk_widget_show(dialog);
   gtk::Activate(dialog);
-  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk::RunLoop(loop);
   gtk_widget_destroy(dialog);
+  g_main_loop_unref(loop);
+  gtk::RethrowKept();
   if (previous != nullptr && gtk::IsLoadedFormWindow(previous)) gtk::Activate(previous);
 }
 

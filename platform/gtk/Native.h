@@ -5,11 +5,14 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/Gdi.h"
 #include "platform/Handles.h"
+#include "platform/gtk/FileName.h"
 
 namespace platform::gtk {
 
@@ -90,8 +93,15 @@ inline GtkWidget* ToWidget(WindowHandle window) {
   return reinterpret_cast<GtkWidget*>(static_cast<std::intptr_t>(HandleValue(window)));
 }
 
+// Text as UTF-8 for GTK; a byte carried from a file name (below) shows as U+FFFD.
 std::string Utf8(std::wstring_view text);
-std::wstring FromUtf8(const char* text);
+std::wstring FromUtf8(const char* text);  // "" for text that is not UTF-8
+
+// A file name's bytes as a wide string (platform/gtk/FileName.h).
+std::wstring FromFileName(const std::string& bytes);
+
+// The user's configuration folder, in bytes, always an absolute path.
+std::string ConfigFolder();
 
 // True while a popup menu of ours is open (its own loop reads the input).
 bool PopupMenuOpen();
@@ -183,9 +193,73 @@ void LabelGone(const Label& label);
 }  // namespace platform::gtk
 
 namespace platform::gtk {
-// The window of a loaded form that has the keyboard focus, or null; and whether a
-// window is that of a loaded form.
+// The window of a loaded form that GTK reports active now, or null.
+GtkWidget* FocusedFormWindow();
+// The window of a loaded form that has the keyboard focus, or had it last while a
+// window of ours (a popup menu) holds it, or null; and whether a window is that of
+// a loaded form.
 GtkWidget* ActiveFormWindow();
 void NoteFocus(GtkWidget* window);
+// A form's window lost the focus: forgets the last focused form when the focus went
+// to another program.
+void NoteFocusLeft();
 bool IsLoadedFormWindow(GtkWidget* window);
+}  // namespace platform::gtk
+
+namespace platform::gtk {
+// Our handlers run from GTK's and GLib's C code (signals, event dispatch, timeouts),
+// which an exception must never unwind. A callback runs them through RunHandler:
+// what they throw is kept and every native loop that is running is asked to end
+// (popup menus, modal loops, the main loop). The C++ function that started the
+// native call (a loop, a dispatch) calls RethrowKept once that call has returned,
+// so the exception goes on from there as if GTK had not been in between.
+void KeepException(std::exception_ptr exception);
+bool ExceptionKept();
+void RethrowKept();  // does nothing when nothing is kept
+
+template <typename Handler>
+void RunHandler(Handler&& handler) noexcept {
+  try {
+    std::forward<Handler>(handler)();
+  } catch (...) {
+    KeepException(std::current_exception());
+  }
+}
+
+// Runs a function at the end of the scope, also when an exception leaves it: the
+// loop counters and the deferred input stay right whatever a handler throws.
+template <typename Undo>
+class AtScopeEnd {
+ public:
+  explicit AtScopeEnd(Undo undo) : undo_(std::move(undo)) {}
+  ~AtScopeEnd() { undo_(); }
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+ private:
+  Undo undo_;
+};
+
+// Counts one more running loop for the life of the guard.
+class LoopCount {
+ public:
+  explicit LoopCount(int& count) : count_(count) { ++count_; }
+  ~LoopCount() { --count_; }
+  LoopCount(const LoopCount&) = delete;
+  LoopCount& operator=(const LoopCount&) = delete;
+
+ private:
+  int& count_;
+};
+
+// The X server's time now, the clock of its events and grabs (one round trip).
+guint32 ServerTime(GdkWindow* window);
+
+// Whether the X server gives the keyboard to a window of this program (a popup
+// menu's grab leaves it where it was).
+bool KeyboardFocusIsOurs();
+
+// Runs loop until it is quit, or until a handler run in it throws (at once when an
+// exception is kept already); the caller rethrows with RethrowKept.
+void RunLoop(GMainLoop* loop);
 }  // namespace platform::gtk

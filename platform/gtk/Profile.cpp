@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gtk/FileName.h"
+
 // The file is edited as text in its own units (bytes, or 16-bit units for a UTF-16
 // file): only the line that holds the entry is rewritten, every other byte stays as
 // it was, so damaged or foreign text elsewhere in the file survives a write.
@@ -368,12 +370,19 @@ std::string Serialize(const Document& document) {
   return bytes + document.strayByte;
 }
 
-// The path in the file system's encoding (UTF-8); nothing for a path that the file
-// system could not name exactly (empty, or with a NUL that would cut it short).
+// The path in the file system's encoding (UTF-8, and the bytes of a name that is not
+// UTF-8 as they were: gtk::FromFileName); nothing for a path that the file system
+// could not name exactly (empty, or with a NUL that would cut it short).
 std::optional<std::string> FileSystemPath(const std::wstring& path) {
   if (path.empty() || path.find(L'\0') != std::wstring::npos) return std::nullopt;
   std::string bytes;
-  for (wchar_t c : path) AppendUnits(bytes, static_cast<char32_t>(c));
+  for (wchar_t c : path) {
+    if (gtk::IsEscapedByte(c)) {
+      bytes += static_cast<char>(c - gtk::kEscapedBytes);
+    } else {
+      AppendUnits(bytes, static_cast<char32_t>(c));
+    }
+  }
   if (bytes.back() == '/') return std::nullopt;
   return bytes;
 }

@@ -145,13 +145,8 @@ std::int16_t GetAsyncKeyState(int virtualKey) {
 
 WindowHandle GetForegroundWindow() {
   if (const auto& scripted = script::Current().foreground) return scripted();
-  for (Form* form : LoadedForms()) {
-    const Form::Native* native = form->GetNative();
-    if (native != nullptr && gtk_window_is_active(GTK_WINDOW(native->window))) {
-      return gtk::ToHandle(native->window);
-    }
-  }
-  return WindowHandle{};
+  GtkWidget* focused = gtk::FocusedFormWindow();
+  return focused != nullptr ? gtk::ToHandle(focused) : WindowHandle{};
 }
 
 bool SetWindowPosTopmost(WindowHandle window) {

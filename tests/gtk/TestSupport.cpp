@@ -338,7 +338,10 @@ void PostPress(platform::WindowHandle window, Button button, int x, int y) {
   GdkDevice* pointer = gdk_seat_get_pointer(seat);
   int originX = 0, originY = 0;
   gdk_window_get_origin(gdkWindow, &originX, &originY);
-  const guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  // The X server's clock, the one of its own events and of the grab that an open
+  // menu makes: the menu tells the release that ends the press that opened it from
+  // a later choice by comparing their time stamps with that of the press.
+  const guint32 time = gdk_x11_get_server_time(gdkWindow);
   for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
     GdkEvent* event = gdk_event_new(type);
     GdkEventButton& press = event->button;
