@@ -93,8 +93,9 @@ TEST_F(VersionBox, ClosesByOkEnterOrCaptionButtonButNotByEsc) {
           platform::user::GetForegroundWindow() == Box()) {
         boxes.insert(testing_support::SystemWindowId(Box()));
         platform::user::GetAsyncKeyState(VirtualKey::Left);  // forget earlier presses
-        // Left, which the box does nothing with, reaches it after Esc: once the key
-        // table has it, the box has handled Esc.
+        // Left, which the box does nothing with, comes after Esc. The box takes its
+        // keys in order, and a later tick runs only once the input before it has
+        // been handled: when such a tick finds Left pressed, the box has had Esc.
         testing_support::PressKey(Key::Escape);
         testing_support::PressKey(VirtualKey::Left);
         escTick = tick;
