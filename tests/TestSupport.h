@@ -185,8 +185,8 @@ class WindowWorkCounter {
 
   // Lets the work asked for so far arrive, by the order of events rather than by
   // waiting a while: the program's queued work runs, the window system answers
-  // every request sent before, and those answers are handled. A repaint asked for
-  // and not yet done counts as one. Then Take.
+  // every request sent before, and those answers are handled; a repaint asked for
+  // and not yet done is waited for (and counts as one if it never comes). Then Take.
   Counts Settle();
 
   Counts counts_;  // written by the platform's callbacks

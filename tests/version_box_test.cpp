@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "menu/frm_Version.h"
 #include "platform/App.h"
@@ -45,18 +46,34 @@ TEST_F(VersionBox, LoadsHiddenAndCentredWithItsCaption) {
 // row of 885 twips below it, on the box's grey.
 TEST_F(VersionBox, ShowsItsIconAndTheRuleAcrossItsWidth) {
   constexpr platform::Color kBoxBack = platform::Rgb(0xF0, 0xF0, 0xF0);
-  frm_Version::Instance().Show();
-  testing_support::PumpMessagesFor(300ms);
-  const auto shown = [](int x, int y) { return testing_support::ShownPixel(Box(), x, y); };
-
-  EXPECT_EQ(shown(12, 16), platform::Rgb(0xC0, 0xC0, 0xC0));  // the icon's grey bevel
-  EXPECT_EQ(shown(15, 19), platform::Rgb(0x00, 0x80, 0x80));  // its teal square
-  EXPECT_EQ(shown(43, 47), platform::Rgb(0x80, 0x80, 0x80));  // the bevel's dark edge
-  EXPECT_EQ(shown(44, 48), kBoxBack);
+  struct Expected {
+    int x, y;
+    platform::Color colour;
+  };
+  std::vector<Expected> expected = {
+      {12, 16, platform::Rgb(0xC0, 0xC0, 0xC0)},  // the icon's grey bevel
+      {15, 19, platform::Rgb(0x00, 0x80, 0x80)},  // its teal square
+      {43, 47, platform::Rgb(0x80, 0x80, 0x80)},  // the bevel's dark edge
+      {44, 48, kBoxBack},
+  };
   for (int x : {0, 1, 130, 261, 262}) {
-    EXPECT_EQ(shown(x, 57), kBoxBack) << x;
-    EXPECT_EQ(shown(x, 58), platform::Rgb(0xFF, 0xFF, 0xFF)) << x;
-    EXPECT_EQ(shown(x, 59), platform::Rgb(0, 0, 0)) << x;
+    expected.push_back({x, 57, kBoxBack});
+    expected.push_back({x, 58, platform::Rgb(0xFF, 0xFF, 0xFF)});
+    expected.push_back({x, 59, platform::Rgb(0, 0, 0)});
+  }
+  const auto wrong = [&] {
+    std::vector<Expected> found;
+    for (const Expected& e : expected) {
+      const platform::Color colour = testing_support::ShownPixel(Box(), e.x, e.y);
+      if (colour != e.colour) found.push_back({e.x, e.y, colour});
+    }
+    return found;
+  };
+  frm_Version::Instance().Show();
+  // Shown once its first paint has reached the screen, whenever that is.
+  testing_support::PumpMessagesUntil([&] { return wrong().empty(); }, 3s);
+  for (const Expected& e : wrong()) {
+    ADD_FAILURE() << "pixel " << e.x << ", " << e.y << " shows " << std::hex << e.colour;
   }
 }
 

@@ -452,9 +452,13 @@ WindowWorkCounter::Counts WindowWorkCounter::Settle() {
   RunQueuedWork();
   GdkWindow* gdkWindow = GdkWindowOf(window_);
   if (cairo_region_t* pending = gdk_window_get_update_area(gdkWindow)) {
-    ++counts_.paints;
-    gdk_window_invalidate_region(gdkWindow, pending, TRUE);  // it is still owed
+    // Taken from GDK by looking; it is still owed, so it is given back and waited for.
+    gdk_window_invalidate_region(gdkWindow, pending, TRUE);
     cairo_region_destroy(pending);
+    const int before = counts_.paints;
+    if (!PumpMessagesUntil([&] { return counts_.paints > before; }, std::chrono::seconds(3))) {
+      ++counts_.paints;  // asked for, if never done
+    }
   }
   return Take();
 }
