@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "menu/frm_Version.h"
@@ -61,19 +62,21 @@ TEST_F(VersionBox, ShowsItsIconAndTheRuleAcrossItsWidth) {
     expected.push_back({x, 58, platform::Rgb(0xFF, 0xFF, 0xFF)});
     expected.push_back({x, 59, platform::Rgb(0, 0, 0)});
   }
+  // Each pixel that is not yet as expected, with the colour it shows.
   const auto wrong = [&] {
-    std::vector<Expected> found;
+    std::vector<std::pair<Expected, platform::Color>> found;
     for (const Expected& e : expected) {
       const platform::Color colour = testing_support::ShownPixel(Box(), e.x, e.y);
-      if (colour != e.colour) found.push_back({e.x, e.y, colour});
+      if (colour != e.colour) found.push_back({e, colour});
     }
     return found;
   };
   frm_Version::Instance().Show();
   // Shown once its first paint has reached the screen, whenever that is.
   testing_support::PumpMessagesUntil([&] { return wrong().empty(); }, 3s);
-  for (const Expected& e : wrong()) {
-    ADD_FAILURE() << "pixel " << e.x << ", " << e.y << " shows " << std::hex << e.colour;
+  for (const auto& [e, shown] : wrong()) {
+    ADD_FAILURE() << "pixel " << e.x << ", " << e.y << " shows " << std::hex << shown
+                  << " for " << e.colour;
   }
 }
 
