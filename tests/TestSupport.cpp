@@ -71,4 +71,10 @@ bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseco
   return true;
 }
 
+WindowWorkCounter::Counts WindowWorkCounter::Take() {
+  const Counts taken = counts_;
+  counts_ = {};
+  return taken;
+}
+
 }  // namespace testing_support

@@ -164,6 +164,38 @@ ScreenRect ScreenArea();
 // the next window.
 std::uint64_t SystemWindowId(platform::WindowHandle window);
 
+// Counts what a window asks of the window system while the object lives: repaints,
+// and new shapes given to it. On Windows the window is subclassed for its WM_PAINT
+// messages and the frame changes that a new window region makes; on Linux GTK's
+// draw signal and the X server's ShapeNotify events are counted.
+class WindowWorkCounter {
+ public:
+  struct Counts {
+    int paints = 0;
+    int shapeChanges = 0;
+  };
+  explicit WindowWorkCounter(platform::WindowHandle window);
+  ~WindowWorkCounter();
+  WindowWorkCounter(const WindowWorkCounter&) = delete;
+  WindowWorkCounter& operator=(const WindowWorkCounter&) = delete;
+
+  // What has arrived since the last Take; counting starts afresh.
+  Counts Take();
+  const Counts& SoFar() const { return counts_; }
+
+  // Lets the work asked for so far arrive, by the order of events rather than by
+  // waiting a while: the program's queued work runs, the window system answers
+  // every request sent before, and those answers are handled; a repaint asked for
+  // and not yet done is waited for (and counts as one if it never comes). Then Take.
+  Counts Settle();
+
+  Counts counts_;  // written by the platform's callbacks
+
+ private:
+  platform::WindowHandle window_;
+  std::intptr_t hook_ = 0;  // the replaced window procedure, or GTK's signal id
+};
+
 // --- Events and input ------------------------------------------------------------
 
 // Lets this thread's windows handle their events, timers included, through the
@@ -207,6 +239,11 @@ constexpr int Escape = 27;
 // that has the keyboard (an open popup menu's, while there is one). The next event
 // servicing sees them.
 void PressKey(int virtualKey);
+
+// Presses a virtual key down, or lets it go, as the keyboard does: to the window
+// that has the keyboard. The next event servicing sees it.
+void KeyDown(int virtualKey);
+void KeyUp(int virtualKey);
 
 // Asks a window to close as the close button of its caption does, and lets the
 // request be handled.

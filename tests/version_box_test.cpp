@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "menu/frm_Version.h"
 #include "platform/App.h"
@@ -18,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace Key = testing_support::Key;
+namespace VirtualKey = platform::user::VirtualKey;
 using testing_support::VersionBox;
 
 platform::WindowHandle Box() { return frm_Version::Instance().WindowIfLoaded(); }
@@ -44,24 +47,42 @@ TEST_F(VersionBox, LoadsHiddenAndCentredWithItsCaption) {
 // row of 885 twips below it, on the box's grey.
 TEST_F(VersionBox, ShowsItsIconAndTheRuleAcrossItsWidth) {
   constexpr platform::Color kBoxBack = platform::Rgb(0xF0, 0xF0, 0xF0);
-  frm_Version::Instance().Show();
-  testing_support::PumpMessagesFor(300ms);
-  const auto shown = [](int x, int y) { return testing_support::ShownPixel(Box(), x, y); };
-
-  EXPECT_EQ(shown(12, 16), platform::Rgb(0xC0, 0xC0, 0xC0));  // the icon's grey bevel
-  EXPECT_EQ(shown(15, 19), platform::Rgb(0x00, 0x80, 0x80));  // its teal square
-  EXPECT_EQ(shown(43, 47), platform::Rgb(0x80, 0x80, 0x80));  // the bevel's dark edge
-  EXPECT_EQ(shown(44, 48), kBoxBack);
+  struct Expected {
+    int x, y;
+    platform::Color colour;
+  };
+  std::vector<Expected> expected = {
+      {12, 16, platform::Rgb(0xC0, 0xC0, 0xC0)},  // the icon's grey bevel
+      {15, 19, platform::Rgb(0x00, 0x80, 0x80)},  // its teal square
+      {43, 47, platform::Rgb(0x80, 0x80, 0x80)},  // the bevel's dark edge
+      {44, 48, kBoxBack},
+  };
   for (int x : {0, 1, 130, 261, 262}) {
-    EXPECT_EQ(shown(x, 57), kBoxBack) << x;
-    EXPECT_EQ(shown(x, 58), platform::Rgb(0xFF, 0xFF, 0xFF)) << x;
-    EXPECT_EQ(shown(x, 59), platform::Rgb(0, 0, 0)) << x;
+    expected.push_back({x, 57, kBoxBack});
+    expected.push_back({x, 58, platform::Rgb(0xFF, 0xFF, 0xFF)});
+    expected.push_back({x, 59, platform::Rgb(0, 0, 0)});
+  }
+  // Each pixel that is not yet as expected, with the colour it shows.
+  const auto wrong = [&] {
+    std::vector<std::pair<Expected, platform::Color>> found;
+    for (const Expected& e : expected) {
+      const platform::Color colour = testing_support::ShownPixel(Box(), e.x, e.y);
+      if (colour != e.colour) found.push_back({e, colour});
+    }
+    return found;
+  };
+  frm_Version::Instance().Show();
+  // Shown once its first paint has reached the screen, whenever that is.
+  testing_support::PumpMessagesUntil([&] { return wrong().empty(); }, 3s);
+  for (const auto& [e, shown] : wrong()) {
+    ADD_FAILURE() << "pixel " << e.x << ", " << e.y << " shows " << std::hex << shown
+                  << " for " << e.colour;
   }
 }
 
 // Each way of closing the box ends ShowModal with the box unloaded and the game
-// window in front again; Esc is no way to close it. Every showing loads the box
-// afresh, in a new window.
+// window in front again; Esc, typed first, is no way to close it. Every showing
+// loads the box afresh, in a new window.
 TEST_F(VersionBox, ClosesByOkEnterOrCaptionButtonButNotByEsc) {
   const auto clickOk = [] {
     testing_support::PostPress(frm_Version::Instance().Command1.hwnd(),
@@ -69,48 +90,56 @@ TEST_F(VersionBox, ClosesByOkEnterOrCaptionButtonButNotByEsc) {
   };
   const struct {
     const char* name;
-    std::function<void()> act;
-    bool closes;
+    std::function<void()> close;
   } cases[] = {
-      {"OK clicked", clickOk, true},
-      {"Enter", [] { testing_support::PressKey(Key::Return); }, true},
+      {"OK clicked", clickOk},
+      {"Enter", [] { testing_support::PressKey(Key::Return); }},
       {"Enter typed while a timer event services pending events",
        [] {
          testing_support::PressKey(Key::Return);
          platform::App::DoEvents();  // as every drawing of the game's board does
-       },
-       true},
-      {"caption's close button", [] { testing_support::RequestClose(Box()); }, true},
-      {"Esc", [] { testing_support::PressKey(Key::Escape); }, false},
+       }},
+      {"caption's close button", [] { testing_support::RequestClose(Box()); }},
   };
   std::set<std::uint64_t> boxes;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    bool acted = false;
-    bool openAfterAct = false;
+    enum class Stage { WaitingForTheKeyboard, EscTyped, Closing } stage =
+        Stage::WaitingForTheKeyboard;
+    int escTick = 0;
+    bool openAfterEsc = false, shutByTheTest = false;
     testing_support::LoopTimer script(50ms, [&](int tick) {
-      if (tick == 2) {
+      if (stage == Stage::WaitingForTheKeyboard && testing_support::WindowVisible(Box()) &&
+          platform::user::GetForegroundWindow() == Box()) {
         boxes.insert(testing_support::SystemWindowId(Box()));
-        EXPECT_TRUE(testing_support::WindowVisible(Box()));
-        c.act();
-        acted = true;
-      } else if (tick == 8) {
-        // Still open: note it and close it the plain way, so the test goes on.
-        openAfterAct = frm_Version::Instance().IsLoaded();
-        if (openAfterAct) clickOk();
-      } else if (tick == 40) {
-        frm_Version::Instance().Unload();  // a box that will not close fails below
+        platform::user::GetAsyncKeyState(VirtualKey::Left);  // forget earlier presses
+        // Left, which the box does nothing with, comes after Esc. The box takes its
+        // keys in order, and a later tick runs only once the input before it has
+        // been handled: when such a tick finds Left pressed, the box has had Esc.
+        testing_support::PressKey(Key::Escape);
+        testing_support::PressKey(VirtualKey::Left);
+        escTick = tick;
+        stage = Stage::EscTyped;
+      } else if (stage == Stage::EscTyped && tick > escTick &&
+                 (platform::user::GetAsyncKeyState(VirtualKey::Left) & 1) != 0) {
+        openAfterEsc = frm_Version::Instance().IsLoaded();
+        stage = Stage::Closing;
+        if (openAfterEsc) c.close();
+      } else if (tick == 100 && frm_Version::Instance().IsLoaded()) {
+        shutByTheTest = true;  // a box that will not close fails below
+        frm_Version::Instance().Unload();
       }
     });
     frm_Version::Instance().ShowModal();
     script.Stop();
 
-    EXPECT_TRUE(acted);
-    EXPECT_EQ(openAfterAct, !c.closes);
+    EXPECT_EQ(stage, Stage::Closing) << "the box never had the keyboard, or Left never came";
+    EXPECT_TRUE(openAfterEsc) << "Esc closed the box";
+    EXPECT_FALSE(shutByTheTest) << "the box did not close";
     EXPECT_FALSE(frm_Version::Instance().IsLoaded());
     // The display tells a window that it has the input by an event of its own.
     EXPECT_TRUE(testing_support::PumpMessagesUntil(
-        [&] { return platform::user::GetForegroundWindow() == game_.hwnd(); }, 1s))
+        [&] { return platform::user::GetForegroundWindow() == game_.hwnd(); }, 3s))
         << "the game window has the input back";
   }
   EXPECT_EQ(boxes.size(), std::size(cases)) << "each showing made a new window";

@@ -378,13 +378,92 @@ KeySym KeySymOf(int virtualKey) {
 
 // The X server sends the keys to the window with the keyboard focus, or to the
 // grab of an open menu. Once the server has answered, they wait in the queue.
-void PressKey(int virtualKey) {
+namespace {
+void FakeKey(int virtualKey, bool down) {
   Display* display = XDisplay();
   const KeyCode code = XKeysymToKeycode(display, KeySymOf(virtualKey));
   if (code == 0) return;
-  XTestFakeKeyEvent(display, code, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
   XSync(display, False);
+}
+}  // namespace
+
+void PressKey(int virtualKey) {
+  FakeKey(virtualKey, true);
+  FakeKey(virtualKey, false);
+}
+
+void KeyDown(int virtualKey) { FakeKey(virtualKey, true); }
+void KeyUp(int virtualKey) { FakeKey(virtualKey, false); }
+
+namespace {
+GdkWindow* GdkWindowOf(platform::WindowHandle window) {
+  GtkWidget* widget = Widget(window);
+  return widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+}
+
+GdkFilterReturn CountShapeNotify(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+  auto* counter = static_cast<WindowWorkCounter*>(data);
+  int eventBase = 0, errorBase = 0;
+  XShapeQueryExtension(XDisplay(), &eventBase, &errorBase);
+  if (static_cast<XEvent*>(xevent)->type == eventBase + ShapeNotify) {
+    ++counter->counts_.shapeChanges;
+  }
+  return GDK_FILTER_CONTINUE;
+}
+
+gboolean CountDraw(GtkWidget*, cairo_t*, gpointer data) {
+  ++static_cast<WindowWorkCounter*>(data)->counts_.paints;
+  return FALSE;
+}
+
+// Services events until an idle source of the lowest priority has run: everything
+// of a higher priority that was ready before, GDK's events and redraws and the
+// program's own idle work, has run by then.
+bool RunQueuedWork() {
+  bool ran = false;
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      +[](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &ran, nullptr);
+  return PumpMessagesUntil([&] { return ran; }, std::chrono::seconds(3));
+}
+}  // namespace
+
+WindowWorkCounter::WindowWorkCounter(platform::WindowHandle window) : window_(window) {
+  GdkWindow* gdkWindow = GdkWindowOf(window);
+  XShapeSelectInput(XDisplay(), gdk_x11_window_get_xid(gdkWindow), ShapeNotifyMask);
+  gdk_window_add_filter(gdkWindow, &CountShapeNotify, this);
+  hook_ = static_cast<std::intptr_t>(
+      g_signal_connect(Widget(window), "draw", G_CALLBACK(&CountDraw), this));
+}
+
+WindowWorkCounter::~WindowWorkCounter() {
+  g_signal_handler_disconnect(Widget(window_), static_cast<gulong>(hook_));
+  gdk_window_remove_filter(GdkWindowOf(window_), &CountShapeNotify, this);
+}
+
+// A round trip to the X server brings back the ShapeNotify events of every shape
+// request sent before it; they are handled before the lowest-priority idle runs.
+// GDK keeps a repaint asked for until the frame clock's next paint.
+WindowWorkCounter::Counts WindowWorkCounter::Settle() {
+  RunQueuedWork();
+  XSync(XDisplay(), False);
+  RunQueuedWork();
+  GdkWindow* gdkWindow = GdkWindowOf(window_);
+  if (cairo_region_t* pending = gdk_window_get_update_area(gdkWindow)) {
+    // Taken from GDK by looking; it is still owed, so it is given back and waited for.
+    gdk_window_invalidate_region(gdkWindow, pending, TRUE);
+    cairo_region_destroy(pending);
+    const int before = counts_.paints;
+    if (!PumpMessagesUntil([&] { return counts_.paints > before; }, std::chrono::seconds(3))) {
+      ++counts_.paints;  // asked for, if never done
+    }
+  }
+  return Take();
 }
 
 // The close button of a caption makes the window manager send WM_DELETE_WINDOW.

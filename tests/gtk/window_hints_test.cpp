@@ -85,7 +85,7 @@ TEST_F(WindowHints, TheStripIsAUtilityWindow) {
             std::vector<std::string>{"_NET_WM_WINDOW_TYPE_UTILITY"});
 }
 
-TEST_F(WindowHints, PressesReachTheStripOnlyWithinItsShape) {
+TEST_F(WindowHints, InputShapeIsTheDrawnShape) {
   const ::Window strip = ShownStrip();
   const auto drawn = ShapeRectangles(strip, ShapeBounding);
   ASSERT_FALSE(drawn.empty());

@@ -2,6 +2,7 @@
 // regions, posted window messages, SendInput, thread timers and file attributes.
 #include "tests/TestSupport.h"
 
+#include "platform/App.h"
 #include "platform/win32/PictureNative.h"
 
 #include <atomic>
@@ -257,14 +258,59 @@ void PostPress(platform::WindowHandle window, Button button, int x, int y) {
   ::PostMessageW(target, m.up, 0, MAKELPARAM(x, y));
 }
 
+namespace {
+void SendKey(int virtualKey, bool down) {
+  INPUT press = {};
+  press.type = INPUT_KEYBOARD;
+  press.ki.wVk = static_cast<WORD>(virtualKey);
+  press.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  ::SendInput(1, &press, sizeof(INPUT));
+}
+}  // namespace
+
 void PressKey(int virtualKey) {
-  INPUT presses[2] = {};
-  for (INPUT& press : presses) {
-    press.type = INPUT_KEYBOARD;
-    press.ki.wVk = static_cast<WORD>(virtualKey);
+  SendKey(virtualKey, true);
+  SendKey(virtualKey, false);
+}
+
+void KeyDown(int virtualKey) { SendKey(virtualKey, true); }
+void KeyUp(int virtualKey) { SendKey(virtualKey, false); }
+
+namespace {
+// One window is counted at a time; its procedure is replaced by one that counts.
+WindowWorkCounter* g_counter = nullptr;
+WNDPROC g_countedProcedure = nullptr;
+
+LRESULT CALLBACK CountWork(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) ++g_counter->counts_.paints;
+  // SetWindowRgn repositions the window with a new frame.
+  if (message == WM_WINDOWPOSCHANGING &&
+      (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_FRAMECHANGED) != 0) {
+    ++g_counter->counts_.shapeChanges;
   }
-  presses[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ::SendInput(2, presses, sizeof(INPUT));
+  return ::CallWindowProcW(g_countedProcedure, hwnd, message, wParam, lParam);
+}
+}  // namespace
+
+WindowWorkCounter::WindowWorkCounter(platform::WindowHandle window) : window_(window) {
+  g_counter = this;
+  g_countedProcedure = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+      platform::win32::ToHwnd(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountWork)));
+  hook_ = reinterpret_cast<std::intptr_t>(g_countedProcedure);
+}
+
+WindowWorkCounter::~WindowWorkCounter() {
+  ::SetWindowLongPtrW(platform::win32::ToHwnd(window_), GWLP_WNDPROC, hook_);
+  g_counter = nullptr;
+}
+
+// A new window region is given, and its messages sent, within the call that gives
+// it. Servicing the messages handles every WM_PAINT that is owed; a window with an
+// area still to be painted would get one more.
+WindowWorkCounter::Counts WindowWorkCounter::Settle() {
+  platform::App::DoEvents();
+  if (::GetUpdateRect(platform::win32::ToHwnd(window_), nullptr, FALSE)) ++counts_.paints;
+  return Take();
 }
 
 void RequestClose(platform::WindowHandle window) {

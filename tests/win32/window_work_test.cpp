@@ -1,7 +1,6 @@
-// What the strip asks of the Windows window manager: a tick that changes nothing
-// on the strip gives the window no new shape and no repaint; a change of the work
-// area docks it again; a timer switched off and on in its own event. These read
-// Windows state (messages of the real window).
+// What the strip asks of the Windows window manager: a change of the work area
+// docks it again; a timer switched off and on in its own event. These read Windows
+// state (messages of the real window).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,86 +12,21 @@
 #include "game/Module1.h"
 #include "platform/App.h"
 #include "platform/Timer.h"
-#include "rgn/frm_RGN_Picture.h"
 #include "tests/CanvasForm.h"
 #include "tests/GameFixture.h"
 #include "tests/TestSupport.h"
 
 namespace {
 
-// Counts what the window procedure of the game window receives, by subclassing it.
-struct MessageCounts {
-  int paints = 0;
-  int shapeChanges = 0;  // SetWindowRgn repositions the window with a new frame
-};
-MessageCounts g_counts;
-WNDPROC g_original = nullptr;
-
-LRESULT CALLBACK Counting(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) ++g_counts.paints;
-  if (message == WM_WINDOWPOSCHANGING) {
-    const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
-    if (position->flags & SWP_FRAMECHANGED) ++g_counts.shapeChanges;
-  }
-  return ::CallWindowProcW(g_original, hwnd, message, wParam, lParam);
-}
-
-class WindowWork : public testing_support::GameTest {
+class WindowDocking : public testing_support::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
     game_ = &StartGame();
-    game_->Show();  // a hidden window is never painted
+    game_->Show();
     game_->Timer1.SetEnabled(false);
     game_->PlayMode = L"";
     window_ = platform::win32::ToHwnd(game_->hwnd());
-    g_original = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Counting)));
-    game_->GameTick();  // "Click!" gives way to the score
-    Settle();
-  }
-  void TearDown() override {
-    ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_original));
-    GameTest::TearDown();
-  }
-  // Lets every pending message, paints included, be handled; then counts afresh.
-  void Settle() {
-    for (int i = 0; i < 5; ++i) {
-      platform::App::DoEvents();
-      ::Sleep(10);
-    }
-    g_counts = {};
-  }
-  MessageCounts Tick() {
-    g_counts = {};
-    game_->GameTick();
-    for (int i = 0; i < 5; ++i) {
-      platform::App::DoEvents();
-      ::Sleep(10);
-    }
-    return g_counts;
-  }
-  // The pixels of a board cell inside the window's shape that the screen does not
-  // show as the cell's picture: the repaint after a new shape must cover the cell.
-  int WrongPixelsOnScreenInCell(int cell) {
-    constexpr int kCellPixels = 16, kRowTop = 40;
-    const auto& picture =
-        frm_RGN_Picture::Instance().pPicture(static_cast<int>(Module1::ViewRow[cell]));
-    RECT strip{};
-    ::GetWindowRect(window_, &strip);
-    HDC screen = ::GetDC(nullptr);
-    int compared = 0, wrong = 0;
-    for (const auto& [x, y] : testing_support::WindowRegionPixels(game_->hwnd())) {
-      const int left = cell * kCellPixels;
-      if (x < left || x >= left + kCellPixels || y < kRowTop) continue;
-      ++compared;
-      if (::GetPixel(screen, strip.left + x, strip.top + y) !=
-          testing_support::PixelAt(picture, x - left, y - kRowTop)) {
-        ++wrong;
-      }
-    }
-    ::ReleaseDC(nullptr, screen);
-    return compared > 0 ? wrong : -1;
   }
   Form1* game_ = nullptr;
   HWND window_ = nullptr;
@@ -100,28 +34,7 @@ class WindowWork : public testing_support::GameTest {
 
 }  // namespace
 
-TEST_F(WindowWork, AnIdleTickThatChangesNothingDoesNoWindowWork) {
-  game_->StepCounter = 0;  // the enemies step only at the 30th idle tick
-  const MessageCounts idle = Tick();
-  EXPECT_EQ(idle.paints, 0);
-  EXPECT_EQ(idle.shapeChanges, 0);
-  EXPECT_EQ(testing_support::WindowRegionPixels(game_->hwnd()).size(), 2780u);
-
-  game_->StepCounter = game_->StepPeriod - 1;  // this tick steps the enemy row
-  script_.randoms = {0.5};
-  const MessageCounts step = Tick();
-  EXPECT_GE(step.paints, 1) << "a changed strip is painted";
-  EXPECT_GE(step.shapeChanges, 1) << "a sixth enemy hand widens the shape";
-  EXPECT_EQ(testing_support::WindowRegionPixels(game_->hwnd()).size(), 2780u + 252u);
-  EXPECT_EQ(WrongPixelsOnScreenInCell(Module1::kLastCell), 0) << "the new hand is shown";
-
-  game_->Score = 120;  // only the label's text changes
-  const MessageCounts score = Tick();
-  EXPECT_GE(score.paints, 1);
-  EXPECT_EQ(score.shapeChanges, 0) << "the same shape is not given again";
-}
-
-TEST_F(WindowWork, TheStripDocksAgainWhenTheWorkAreaChanges) {
+TEST_F(WindowDocking, TheStripDocksAgainWhenTheWorkAreaChanges) {
   RECT original{};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &original, 0);
   const auto rows = Module1::EnemyRow;

@@ -100,7 +100,11 @@ class EndingsTest(e2e.GameTestCase):
         try:
             game = e2e.Game(self.home, {"DISPLAY": display})
             self.games.append(game)
-            e2e.pause(1.5)
+            screen = e2e.Screen(display)
+            try:
+                screen.wait_for_strip(game)  # the game is up on that display
+            finally:
+                screen.close()
             self.assertTrue(game.running(), game.output)
         finally:
             server.terminate()

@@ -105,7 +105,10 @@ class MenuTest(e2e.GameTestCase):
         self.assertIn("is default", e2e.states(buttons[0]))
         e2e.take_screenshot("linux-version-box.png", x - 8, y - 8, width + 16, height + 16)
 
-    def test_version_box_closes_by_enter_ok_and_close_request_but_not_esc(self):
+    def test_version_box_closes_by_enter_ok_and_close_request(self):
+        # That Esc closes nothing is checked inside the process (version_box_test),
+        # where a key typed after it shows when the box has handled it: from out
+        # here nothing the box does tells.
         game, strip = self.start_game()
         # While the game runs, every tick's drawing services the events under the box.
         e2e.click_on(self.screen, strip, e2e.START_LABEL)
@@ -121,9 +124,6 @@ class MenuTest(e2e.GameTestCase):
                 box, window = e2e.open_version_box(self.screen, game, strip)
                 x, y, width, height = self.screen.geometry(window)
                 e2e.move_pointer(x + 10, y + height - 10)  # keys go to the box
-                e2e.key("Escape")
-                e2e.pause(0.5)
-                self.assertTrue(e2e.showing(box), "Esc closed the box")
                 close(box, window)
                 self.assert_closed_and_game_on(game, strip, box)
 

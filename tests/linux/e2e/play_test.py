@@ -139,17 +139,21 @@ class PlayTest(e2e.GameTestCase):
 
     def test_keys_count_only_while_the_strip_has_the_keyboard(self):
         game, strip = self.start_game()
+        self.start_by_clicking_the_label(game, strip)
         other = self.screen.window_below(strip, (300, 200, 200, 100))
+        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[2])
+        self.screen.hold_keys_without_repeat(self)
         self.screen.focus(other)  # as a window manager does when another window is chosen
-        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[3])
-        e2e.key("space")
-        e2e.pause(0.5)
-        self.assertEqual(e2e.score_text(game), "Click!", "a key for another window counted")
-        self.screen.focus(None)  # the keyboard follows the pointer again
-        e2e.key("space")
-        e2e.wait_until(lambda: e2e.score_text(game) == "000000", 3, what="the start by space")
-        e2e.key("Right")
-        self.board_when(strip, lambda b: b[1] == 3, "paper chosen by the right arrow")
+        # Left outranks the other arrows: held down while another window has the
+        # keyboard, were it counted, every tick would choose its hand and no other.
+        e2e.xdotool("keydown", "Left")
+        self.addCleanup(e2e.xdotool, "keyup", "Left")
+        self.screen.focus(None)  # the keyboard follows the pointer to the strip again
+        chosen = 3 if self.board(strip)[1] == 2 else 2
+        e2e.key(e2e.ARROW_KEY[chosen])
+        self.board_when(strip, lambda b: b[1] == chosen,
+                        "the hand of the arrow typed on the strip, Left held for another window")
+        e2e.xdotool("keyup", "Left")
 
     def test_a_cleared_row_wins_the_level_and_deals_the_next(self):
         game, strip = self.start_game()

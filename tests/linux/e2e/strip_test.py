@@ -46,11 +46,18 @@ class StripTest(e2e.GameTestCase):
             ((8, 24), True),     # the rock button
             ((28 * 16 + 8, 48), True),  # an enemy hand
         ]
+        through = cases[0][0]  # a point whose press gets through
         for (x, y), on_strip in cases:
             with self.subTest(point=(x, y)):
                 e2e.click(x0 + x, y0 + y)
-                e2e.pause(0.2)
-                self.assertEqual(self.screen.presses_on(behind), [] if on_strip else [(x, y)])
+                if on_strip:
+                    # The server hands presses on in order: once the one that gets
+                    # through has come, a press that leaked would have come first.
+                    e2e.click(x0 + through[0], y0 + through[1])
+                arrived = []
+                e2e.wait_until(lambda: arrived.extend(self.screen.presses_on(behind)) or arrived,
+                               3, what="a press on the window behind")
+                self.assertEqual(arrived, [through] if on_strip else [(x, y)])
 
     def test_docked_the_same_on_smaller_and_larger_screens(self):
         for width, height in ((400, 300), (1600, 1200)):

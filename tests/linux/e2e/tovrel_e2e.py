@@ -471,6 +471,18 @@ class Screen:
                                      X.RevertToPointerRoot, X.CurrentTime)
         self.display.sync()
 
+    def hold_keys_without_repeat(self, test):
+        """Keeps the server from repeating a key held down, for the test: a repeat
+        would be a fresh press to whatever window has the keyboard by then."""
+        from Xlib import X
+        self.display.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
+        self.display.sync()
+
+        def repeat_again():
+            self.display.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeDefault)
+            self.display.sync()
+        test.addCleanup(repeat_again)
+
     def presses_on(self, window):
         """The presses that reached the window since the last call, as (x, y)."""
         from Xlib import X
