@@ -121,12 +121,7 @@ void BareWindow::StopTimer() {
 
 void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps& laps) {
   static const Pictures pictures;
-  Clock::time_point mark = Clock::now();
-  auto lap = [&](FloorStep step) {
-    const Clock::time_point now = Clock::now();
-    laps[step] += MicrosecondsBetween(mark, now);
-    mark = now;
-  };
+  FloorLapTimer lap(laps);
   cairo_t* cr = cairo_create(canvas.native().surface);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   lap(kFloorClipAndCopy);

@@ -60,6 +60,21 @@ enum FloorStep { kFloorRegions, kFloorClipAndCopy, kFloorUnion, kFloorSetShape,
 extern const char* const kFloorStepNames[kFloorStepCount];
 using FloorLaps = std::array<double, kFloorStepCount>;
 
+// Adds the time since the previous lap (or since it was made) to a step's lap.
+class FloorLapTimer {
+ public:
+  explicit FloorLapTimer(FloorLaps& laps) : laps_(laps), mark_(Clock::now()) {}
+  void operator()(FloorStep step) {
+    const Clock::time_point now = Clock::now();
+    laps_[step] += MicrosecondsBetween(mark_, now);
+    mark_ = now;
+  }
+
+ private:
+  FloorLaps& laps_;
+  Clock::time_point mark_;
+};
+
 // The least that a redraw of these shapes costs on this system: one region per
 // shape from the catalogue, moved into place, serving as the clip of its picture's
 // copy onto the window's surface and united into the outline, then the outline

@@ -127,12 +127,7 @@ void BareWindow::StopTimer() { ::KillTimer(native_->window, kTimerId); }
 
 void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps& laps) {
   static const Pictures pictures;
-  Clock::time_point mark = Clock::now();
-  auto lap = [&](FloorStep step) {
-    const Clock::time_point now = Clock::now();
-    laps[step] += MicrosecondsBetween(mark, now);
-    mark = now;
-  };
+  FloorLapTimer lap(laps);
   HDC surface = canvas.native().surface;
   HRGN outline = nullptr;
   for (const Placed& placed : shapes) {
