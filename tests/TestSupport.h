@@ -205,6 +205,11 @@ void PumpMessagesFor(std::chrono::milliseconds duration);
 // The same until done() holds or timeout has passed. Returns done().
 bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
+// Handles the work queued so far (input, window events, the program's own idle
+// work) through the program's event servicing, and nothing queued after. False when
+// that did not finish within a few seconds.
+bool HandleQueuedWork();
+
 // Runs step(1), step(2), … every interval inside whatever event loop runs, a
 // popup menu's or a modal form's included, until the object ends.
 class LoopTimer {

@@ -417,10 +417,12 @@ gboolean CountDraw(GtkWidget*, cairo_t*, gpointer data) {
   return FALSE;
 }
 
+}  // namespace
+
 // Services events until an idle source of the lowest priority has run: everything
 // of a higher priority that was ready before, GDK's events and redraws and the
 // program's own idle work, has run by then.
-bool RunQueuedWork() {
+bool HandleQueuedWork() {
   bool ran = false;
   g_idle_add_full(
       G_PRIORITY_LOW,
@@ -431,7 +433,6 @@ bool RunQueuedWork() {
       &ran, nullptr);
   return PumpMessagesUntil([&] { return ran; }, std::chrono::seconds(3));
 }
-}  // namespace
 
 WindowWorkCounter::WindowWorkCounter(platform::WindowHandle window) : window_(window) {
   GdkWindow* gdkWindow = GdkWindowOf(window);
@@ -450,9 +451,9 @@ WindowWorkCounter::~WindowWorkCounter() {
 // request sent before it; they are handled before the lowest-priority idle runs.
 // GDK keeps a repaint asked for until the frame clock's next paint.
 WindowWorkCounter::Counts WindowWorkCounter::Settle() {
-  RunQueuedWork();
+  HandleQueuedWork();
   XSync(XDisplay(), False);
-  RunQueuedWork();
+  HandleQueuedWork();
   GdkWindow* gdkWindow = GdkWindowOf(window_);
   if (cairo_region_t* pending = gdk_window_get_update_area(gdkWindow)) {
     // Taken from GDK by looking; it is still owed, so it is given back and waited for.

@@ -48,19 +48,8 @@ class KeyTable : public testing_support::GameTest {
   }
 
   // The X server has put the keys that XTest made into the queue once it answers
-  // (PressKey waits for that); they are handled before an idle source of the lowest
-  // priority runs.
-  static void HandleQueuedKeys() {
-    bool ran = false;
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        +[](gpointer flag) -> gboolean {
-          *static_cast<bool*>(flag) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &ran, nullptr);
-    ASSERT_TRUE(testing_support::PumpMessagesUntil([&] { return ran; }, 3s));
-  }
+  // (PressKey waits for that); handling the queued work handles them.
+  static void HandleQueuedKeys() { ASSERT_TRUE(testing_support::HandleQueuedWork()); }
 
   static std::int16_t Look(int key) { return platform::user::GetAsyncKeyState(key); }
 

@@ -307,8 +307,14 @@ WindowWorkCounter::~WindowWorkCounter() {
 // A new window region is given, and its messages sent, within the call that gives
 // it. Servicing the messages handles every WM_PAINT that is owed; a window with an
 // area still to be painted would get one more.
-WindowWorkCounter::Counts WindowWorkCounter::Settle() {
+// The program's event servicing takes every message queued when it began.
+bool HandleQueuedWork() {
   platform::App::DoEvents();
+  return true;
+}
+
+WindowWorkCounter::Counts WindowWorkCounter::Settle() {
+  HandleQueuedWork();
   if (::GetUpdateRect(platform::win32::ToHwnd(window_), nullptr, FALSE)) ++counts_.paints;
   return Take();
 }
