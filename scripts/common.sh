@@ -77,17 +77,27 @@ install_japanese_locale() {
   fi
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY. The server ends with
-# the calling shell (see stop_display).
+# Starts Xvfb on a display number it picks itself (-displayfd), so that builds and
+# tests started side by side never race for one, and exports DISPLAY. The server
+# ends with the calling shell (see stop_display).
 start_display() {
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${TOVREL_SCREEN:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
+  local number_file
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${TOVREL_SCREEN:-1024x768x24}" -nolisten tcp \
+       3>"$number_file" >/dev/null 2>&1 &
   XVFB_PID=$!
+  local n=
+  for _ in $(seq 100); do
+    n=$(tr -dc '0-9' <"$number_file")
+    [ -n "$n" ] && break
+    sleep 0.1
+  done
+  rm -f "$number_file"
+  if [ -z "$n" ]; then
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
   export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
-  echo "Xvfb did not start on $DISPLAY" >&2
-  return 1
 }
 
 stop_display() {
