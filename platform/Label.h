@@ -36,6 +36,8 @@ class Label : public Control {
   Label(Form& owner, LabelDesign design, std::function<void()> onClick = {});
   ~Label() override;
 
+  // How the label looks now: its caption, box, colours and font.
+  const LabelDesign& Design() const { return design_; }
   const std::wstring& Caption() const { return design_.caption; }
   void SetCaption(std::wstring caption);
   double Left() const { return design_.left; }

@@ -57,6 +57,11 @@ std::filesystem::path GameSettingsFile() {
 
 int LiveRegionsAndBrushes() { return LiveRegions() + LiveBrushes(); }
 
+platform::Color ShownPixel(platform::WindowHandle window, int x, int y) {
+  const ShownImage shown = ShownOnScreen(window);
+  return shown.Holds(x, y) ? shown.At(x, y) : 0xFFFFFFFFu;
+}
+
 void PumpMessagesFor(std::chrono::milliseconds duration) {
   PumpMessagesUntil([] { return false; }, duration);
 }

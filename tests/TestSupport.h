@@ -119,7 +119,20 @@ PixelSet RegionPixels(platform::RegionHandle region);
 bool WindowHasShape(platform::WindowHandle window);
 PixelSet WindowRegionPixels(platform::WindowHandle window);
 
-// A pixel of a window's client area as the screen shows it, as 0x00BBGGRR.
+// A window's client area as the screen shows it right now, read back from the
+// window system rather than from the program: on Windows from the screen's device
+// context (under Wine that is the X server's image of the screen), on Linux the X
+// server's image of the X window. Pixels as 0x00BBGGRR, row by row; empty when the
+// window is not on the screen.
+struct ShownImage {
+  int width = 0, height = 0;
+  std::vector<platform::Color> pixels;
+  platform::Color At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  bool Holds(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+};
+ShownImage ShownOnScreen(platform::WindowHandle window);
+
+// One pixel of the same, as 0x00BBGGRR; 0xFFFFFFFF outside the window.
 platform::Color ShownPixel(platform::WindowHandle window, int x, int y);
 
 // A pixel of a device context, and of a loaded picture, as 0x00BBGGRR.

@@ -1,6 +1,6 @@
 // Long play without wear: a shown game plays many ticks with seeded random keys and
-// real mouse messages, checking its state at every tick and its regions, brushes
-// and memory at the end. TOVREL_SOAK_TICKS sets the length (100000 for the full run),
+// real mouse messages, checking its state and what the screen shows of it at every
+// tick, and its regions, brushes and memory at the end. TOVREL_SOAK_TICKS sets the length (100000 for the full run),
 // TOVREL_SOAK_SEED the seed.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "game/Module1.h"
 #include "platform/User.h"
 #include "tests/GameFixture.h"
+#include "tests/StripOnScreen.h"
 
 using Module1::EnemyRow;
 using Module1::PlayerRow;
@@ -73,6 +74,7 @@ TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
   script_.randoms.clear();
 
   Form1* game = &NewGame();
+  testing_support::StripOnScreen screen(*game);
   const int regionsAtStart = testing_support::LiveRegions();
   const int brushesAtStart = testing_support::LiveBrushes();
   // The platform keeps bounded caches (the Linux one remembers regions it made),
@@ -97,16 +99,23 @@ TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
       testing_support::PostPress(game->hwnd(), testing_support::Button::Left, x, y);
     }
     const std::int32_t levelBefore = game->Level;
+    bool newGame = false;
     try {
       game->GameTick();
     } catch (const ProgramEnded&) {
       game = &NewGame();  // lost: the player starts again
+      screen.Watch(*game);
+      newGame = true;  // not drawn by a tick yet
       ++games;
     }
     if (game->Level != levelBefore && game->Level > 1) ++levels;
     script_.messages.clear();
     const std::string broken = BrokenInvariant(*game);
     ASSERT_EQ(broken, "") << "at tick " << tick;
+    // Every tick's frame reaches the screen before the next tick.
+    if (!newGame) {
+      ASSERT_EQ(screen.MismatchOnceSettled(), "") << "at tick " << tick;
+    }
     if (tick == 1000) privateAtTick1000 = testing_support::PrivateMemoryBytes();
     if (tick >= 1000 && tick <= ticks / 2 && tick % 50 == 0) {
       mostPrivateBeforeHalfTime =

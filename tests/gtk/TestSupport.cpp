@@ -185,25 +185,45 @@ PixelSet WindowRegionPixels(platform::WindowHandle window) {
 
 // The X server keeps what an unobscured window shows (there is no compositor on
 // the test display), so the window's image holds its pixels.
-platform::Color ShownPixel(platform::WindowHandle window, int x, int y) {
-  constexpr platform::Color kInvalid = 0xFFFFFFFFu;
+ShownImage ShownOnScreen(platform::WindowHandle window) {
+  ShownImage shown;
   const ::Window xWindow = XWindowOf(window);
-  if (xWindow == 0) return kInvalid;
+  if (xWindow == 0) return shown;
+  Display* display = XDisplay();
+  XSync(display, False);  // every request of the program's reaches the server first
+  XWindowAttributes attributes{};
   XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  XImage* image = XGetImage(XDisplay(), xWindow, x, y, 1, 1, AllPlanes, ZPixmap);
-  XSync(XDisplay(), False);
+  XImage* image = nullptr;
+  if (XGetWindowAttributes(display, xWindow, &attributes) != 0 &&
+      attributes.map_state == IsViewable) {
+    image = XGetImage(display, xWindow, 0, 0, static_cast<unsigned>(attributes.width),
+                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  }
+  XSync(display, False);
   XSetErrorHandler(previous);
-  if (image == nullptr) return kInvalid;
-  const unsigned long pixel = XGetPixel(image, 0, 0);
-  const auto channel = [pixel](unsigned long mask) {
+  if (image == nullptr) return shown;
+  struct Channel {
+    unsigned long mask;
     int shift = 0;
-    while (mask != 0 && (mask & 1) == 0) mask >>= 1, ++shift;
-    return static_cast<unsigned>((pixel >> shift) & mask);
+    explicit Channel(unsigned long m) : mask(m) {
+      while (mask != 0 && (mask & 1) == 0) mask >>= 1, ++shift;
+    }
+    unsigned operator()(unsigned long pixel) const {
+      return static_cast<unsigned>((pixel >> shift) & mask);
+    }
   };
-  const platform::Color colour =
-      platform::Rgb(channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask));
+  const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
+  shown.width = image->width;
+  shown.height = image->height;
+  shown.pixels.reserve(static_cast<std::size_t>(shown.width) * shown.height);
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      shown.pixels.push_back(platform::Rgb(red(pixel), green(pixel), blue(pixel)));
+    }
+  }
   XDestroyImage(image);
-  return colour;
+  return shown;
 }
 
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {

@@ -133,12 +133,46 @@ PixelSet WindowRegionPixels(platform::WindowHandle window) {
   return pixels;
 }
 
-platform::Color ShownPixel(platform::WindowHandle window, int x, int y) {
+// The screen's device context reads what the screen shows, whichever window drew
+// it; under Wine it reads the X server's image of the screen. Only the client area
+// that lies on the screen is read: the rest stays black.
+ShownImage ShownOnScreen(platform::WindowHandle window) {
+  ShownImage shown;
   HWND hwnd = platform::win32::ToHwnd(window);
-  HDC dc = ::GetDC(hwnd);
-  const COLORREF colour = ::GetPixel(dc, x, y);
-  ::ReleaseDC(hwnd, dc);
-  return colour;
+  RECT client{};
+  if (!::IsWindowVisible(hwnd) || !::GetClientRect(hwnd, &client) || client.right <= 0 ||
+      client.bottom <= 0) {
+    return shown;
+  }
+  POINT origin{0, 0};
+  ::ClientToScreen(hwnd, &origin);
+  ::GdiFlush();
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = ::GetDC(nullptr);
+  HDC copy = ::CreateCompatibleDC(screen);
+  HBITMAP image = ::CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = ::SelectObject(copy, image);
+  ::BitBlt(copy, 0, 0, client.right, client.bottom, screen, origin.x, origin.y, SRCCOPY);
+  ::GdiFlush();
+  shown.width = client.right;
+  shown.height = client.bottom;
+  const auto* words = static_cast<const std::uint32_t*>(bits);
+  shown.pixels.reserve(static_cast<std::size_t>(shown.width) * shown.height);
+  for (int i = 0; i < shown.width * shown.height; ++i) {
+    const std::uint32_t word = words[i];  // 0x00RRGGBB
+    shown.pixels.push_back(RGB((word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF));
+  }
+  ::SelectObject(copy, previous);
+  ::DeleteObject(image);
+  ::DeleteDC(copy);
+  ::ReleaseDC(nullptr, screen);
+  return shown;
 }
 
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {
