@@ -110,11 +110,6 @@ LRESULT FormEvents::Handle(Form& formRef, HWND hwnd, UINT message, WPARAM wParam
       return 0;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT covers every pixel
-    case WM_NCPAINT:
-      // A borderless window has no frame to paint; the default handling would still
-      // get a window device context for it at every new shape.
-      if (form->design_.border == BorderStyle::None) return 0;
-      break;
     case WM_SIZE:
       ResizeSurface(*form);
       form->Invalidate();

@@ -30,9 +30,6 @@ struct Form::Native {
   // A control (or anything but the surface's own drawing) asked for a repaint since
   // the frame shown was composed.
   bool composeAnyway = true;
-  // A new shape was given with a redraw, which invalidates the whole window; until
-  // the repaint comes, a new frame needs no invalidation of its own.
-  bool repaintAsked = false;
   // Between WM_ENTERMENULOOP and WM_EXITMENULOOP: a menu's loop reads the input.
   bool inMenuLoop = false;
   // The rectangles of the shape last given to the window, to skip giving it again.

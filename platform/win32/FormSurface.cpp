@@ -136,14 +136,15 @@ void FormEvents::ComposeAndCompare(Form& form) {
   for (Control* control : form.controls_) control->Paint(target);
   if (native.next.SamePixels(native.shown)) return;
   std::swap(native.next, native.shown);
-  if (!native.repaintAsked) ::InvalidateRect(native.window, nullptr, FALSE);
+  // Always asked for, also right after a new shape: whether the system's own repaint
+  // for the shape comes after this frame is the system's affair.
+  ::InvalidateRect(native.window, nullptr, FALSE);
 }
 
 void FormEvents::Paint(Form& form) {
   Form::Native& native = *form.native_;
   PAINTSTRUCT paint;
   HDC windowDc = ::BeginPaint(native.window, &paint);
-  native.repaintAsked = false;
   if (!native.shown) ComposeAndCompare(form);
   if (native.shown) {
     ::BitBlt(windowDc, 0, 0, native.shown.Width(), native.shown.Height(), native.shown.dc(), 0,

@@ -41,10 +41,7 @@ bool SetWindowRgn(WindowHandle window, RegionHandle region, bool redraw) {
     return true;
   }
   if (::SetWindowRgn(hwnd, hrgn, redraw ? TRUE : FALSE) == 0) return false;
-  if (form != nullptr) {
-    form->shapeData = std::move(shape);
-    if (redraw) form->repaintAsked = true;
-  }
+  if (form != nullptr) form->shapeData = std::move(shape);
   return true;
 }
 
