@@ -1,7 +1,7 @@
 // What the strip asks of the window system: a tick that changes nothing on the
 // strip gives its window no new shape and nothing to paint; a tick that steps the
 // enemy row gives it both, and shows the new hand; a tick that changes only the
-// label's text gives it a repaint and keeps its shape.
+// label's text gives it a repaint, keeps its shape and shows the new score.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,8 +9,8 @@
 
 #include "game/Form1.h"
 #include "game/Module1.h"
-#include "rgn/frm_RGN_Picture.h"
 #include "tests/GameFixture.h"
+#include "tests/StripOnScreen.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -47,25 +47,6 @@ class WindowWork : public testing_support::GameTest {
         3s);
   }
 
-  // The pixels of a board cell inside the window's shape that the screen does not
-  // show as the cell's picture; -1 when the shape has none of the cell.
-  int WrongPixelsShownInCell(int cell) {
-    constexpr int kCellPixels = 16, kRowTop = 40;
-    const auto& picture =
-        frm_RGN_Picture::Instance().pPicture(static_cast<int>(Module1::ViewRow[cell]));
-    int compared = 0, wrong = 0;
-    for (const auto& [x, y] : testing_support::WindowRegionPixels(game_->hwnd())) {
-      const int left = cell * kCellPixels;
-      if (x < left || x >= left + kCellPixels || y < kRowTop) continue;
-      ++compared;
-      if (testing_support::ShownPixel(game_->hwnd(), x, y) !=
-          testing_support::PixelAt(picture, x - left, y - kRowTop)) {
-        ++wrong;
-      }
-    }
-    return compared > 0 ? wrong : -1;
-  }
-
   Form1* game_ = nullptr;
   std::unique_ptr<WindowWorkCounter> work_;
 };
@@ -91,7 +72,8 @@ TEST_F(WindowWork, AnIdleTickThatChangesNothingDoesNoWindowWork) {
   EXPECT_GE(step.paints, 1);
   EXPECT_GE(step.shapeChanges, 1);
   EXPECT_EQ(testing_support::WindowRegionPixels(game_->hwnd()).size(), 2780u + 252u);
-  EXPECT_EQ(WrongPixelsShownInCell(Module1::kLastCell), 0) << "the new hand is shown";
+  EXPECT_EQ(testing_support::StripOnScreen(*game_).MismatchOnceSettled(), "")
+      << "the new hand is shown";
 
   game_->Score = 120;  // only the label's text changes
   game_->GameTick();
@@ -99,4 +81,26 @@ TEST_F(WindowWork, AnIdleTickThatChangesNothingDoesNoWindowWork) {
   const WindowWorkCounter::Counts score = work_->Settle();
   EXPECT_GE(score.paints, 1);
   EXPECT_EQ(score.shapeChanges, 0) << "the same shape is not given again";
+  EXPECT_EQ(testing_support::StripOnScreen(*game_).MismatchOnceSettled(), "")
+      << "the new score is shown";
+}
+
+// Each tick's frame reaches the screen, also when a tick gives the window a new
+// shape right after another one did: hands queued one after another, each pushing
+// the ones before it right, and a score that changes with them.
+TEST_F(WindowWork, EveryQueuedHandAndScoreReachesTheScreen) {
+  testing_support::StripOnScreen screen(*game_);
+  const struct {
+    float hand;
+    std::int32_t score;
+  } steps[] = {{Module1::kPaper, 0}, {Module1::kScissors, 10}, {Module1::kRock, 30},
+               {Module1::kPaper, 60}};
+  for (const auto& step : steps) {
+    game_->StepCounter = 0;  // no enemy step in between
+    game_->PlayMode = PlayModes::Add;
+    game_->ChosenHand = step.hand;
+    game_->Score = step.score;
+    game_->GameTick();
+    EXPECT_EQ(screen.MismatchOnceSettled(), "") << "after queuing " << step.hand;
+  }
 }

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Text.h"
 #include "rgn/frm_RGN_Picture.h"
@@ -67,6 +68,17 @@ LRESULT CALLBACK BehindProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Whether done() comes to hold within timeout, looked at every 50 ms.
+template <typename Condition>
+bool WaitUntil(Condition done, std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    Pause(50ms);
+  }
+  return true;
+}
+
 // Starts the game and returns the top of its strip on the screen, or -1.
 int StartStrip(GameProcess& game) {
   HWND strip = game.WaitForStrip();
@@ -106,6 +118,47 @@ TEST(EndToEndPlay, KeyboardGameScoresLosesAndStoresTheBest) {
   ASSERT_TRUE(game.WaitForExit(10s, &exitCode));
   EXPECT_EQ(exitCode, 0u);
   EXPECT_NE(ReadFileBytes(folder.Path() / L"Tovrel.ini").find("HIGHSCORE=10"), std::string::npos);
+}
+
+// Paper, scissors and rock queued half a second apart, by their buttons and by
+// their arrow keys: after each, the screen shows every queued hand with its own
+// picture, the newest in cell 1 and the older ones pushed right.
+TEST(EndToEndPlay, HandsQueuedOneAfterAnotherShowAsQueued) {
+  for (const bool byMouse : {true, false}) {
+    SCOPED_TRACE(byMouse ? "by mouse" : "by keys");
+    TempFolder folder(L"e2e_queue");
+    GameProcess game(folder.Path());
+    const int top = StartStrip(game);
+    ASSERT_GE(top, 0) << "no shaped game window appeared";
+    Xdotool(L"mousemove " + At(20, top + 8) + L" click 1");  // "Click!"
+    Pause(300ms);
+    Xdotool(L"mousemove " + At(24, top + 24));
+    std::vector<int> queued;
+    for (const int hand : {3, 2, 1}) {
+      Pause(500ms);
+      const auto shown = [&] {
+        for (std::size_t i = 0; i < queued.size(); ++i) {
+          if (PictureInCell(top, static_cast<int>(i) + 1) != queued[i]) return false;
+        }
+        return true;
+      };
+      const auto grown = [&] { return PictureInCell(top, static_cast<int>(queued.size()) + 1) != 0; };
+      // A click that a tick takes while it draws an empty row is dropped by that
+      // tick, as the game intends: the player clicks again.
+      for (int press = 0; press < 3; ++press) {
+        if (byMouse) {
+          Xdotool(L"mousemove " + At(16 * (hand - 1) + 8, top + 24) + L" click 1");
+        } else {
+          Xdotool(L"keydown " + ArrowFor(hand) + L" sleep 0.15 keyup " + ArrowFor(hand));
+        }
+        if (WaitUntil(grown, 1500ms) || !queued.empty() || !byMouse) break;
+      }
+      queued.insert(queued.begin(), hand);
+      EXPECT_TRUE(WaitUntil(shown, 2s))
+          << "after queuing " << hand << ", cells 1 to " << queued.size() << " show "
+          << PictureInCell(top, 1) << " " << PictureInCell(top, 2) << " " << PictureInCell(top, 3);
+    }
+  }  // the game ends with its process object
 }
 
 TEST(EndToEndPlay, MouseStartsQueuesFiresAndOpensTheMenu) {

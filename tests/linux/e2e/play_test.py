@@ -127,6 +127,42 @@ class PlayTest(e2e.GameTestCase):
         self.assertEqual((code, output), (0, ""))
         self.assertEqual(self.settings_lines(), ["[DATA]", "HIGHSCORE=10"])
 
+    def queue_by(self, by, strip, hand, queue_before):
+        """Queues hand by its button or its arrow key and returns the board once the
+        queue has grown. A click that a tick takes while it draws an empty row is
+        dropped by that tick, as the game intends: the player clicks again."""
+        for _ in range(3):
+            if by == "mouse":
+                e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[hand])
+            else:
+                e2e.key(e2e.ARROW_KEY[hand])
+            try:
+                return self.board_when(
+                    strip, lambda b: len(e2e.player_hands(b)) > len(queue_before),
+                    f"{hand} queued by {by}", timeout=1.5)
+            except AssertionError:
+                if by == "keys" or queue_before:
+                    raise
+        self.fail(f"{hand} was never queued by {by}")
+
+    def test_hands_queued_one_after_another_show_as_queued(self):
+        # Paper, scissors, rock, half a second apart: the newest stands in cell 1 and
+        # pushes the older ones right, each shown with its own picture.
+        for by in ("mouse", "keys"):
+            with self.subTest(by):
+                game, strip = self.start_game()
+                self.start_by_clicking_the_label(game, strip)
+                e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[2])
+                queued = []
+                for hand in (3, 2, 1):
+                    e2e.pause(0.5)
+                    self.queue_by(by, strip, hand, queued)
+                    queued.insert(0, hand)
+                    board = self.board_when(strip, lambda b: b[1:1 + len(queued)] == queued,
+                                            f"{queued} in the cells from 1")
+                    self.assertEqual(e2e.player_hands(board), list(range(1, len(queued) + 1)))
+                game.kill()
+
     def test_a_loss_below_the_stored_best_leaves_the_file_alone(self):
         self.home.write_settings(b"[Other]\r\nname=\xe5\x80\xa4\r\n[DATA]\r\nHIGHSCORE=5000\r\n")
         before = self.home.settings_state()
