@@ -6,7 +6,11 @@
 #include "platform/Control.h"
 #include "platform/Form.h"
 #include "platform/Screen.h"
+#include "platform/gtk/Focus.h"
 #include "platform/gtk/FormNative.h"
+#include "platform/gtk/Keys.h"
+#include "platform/gtk/Loop.h"
+#include "platform/gtk/PopupMenu.h"
 
 namespace platform {
 namespace {
@@ -146,7 +150,7 @@ gboolean FormEvents::DeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 
 int Form::ChooseFromPopupMenu(WindowHandle owner, MenuHandle menu) {
   GtkWidget* window = gtk::ToWidget(owner);
-  GtkWidget* popup = reinterpret_cast<GtkWidget*>(static_cast<std::intptr_t>(HandleValue(menu)));
+  GtkWidget* popup = gtk::ToMenu(menu);
   if (popup == nullptr || window == nullptr) return 0;
   GdkEvent* trigger = gtk_get_current_event();
   if (trigger == nullptr) trigger = PressAtPointer(window);

@@ -1,7 +1,7 @@
 #include "platform/Line.h"
 
 #include "platform/Screen.h"
-#include "platform/gtk/Native.h"
+#include "platform/gtk/Surface.h"
 
 namespace platform {
 

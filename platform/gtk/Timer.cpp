@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "platform/gtk/Native.h"
+#include "platform/gtk/Loop.h"
 
 namespace platform {
 namespace {
