@@ -141,7 +141,7 @@ gboolean FormEvents::Configure(GtkWidget*, GdkEventConfigure* event, gpointer da
   return FALSE;
 }
 
-// The display's close requests are taken before GTK sees them (App.cpp); this is
+// The display's close requests are taken before GTK sees them (Loop.cpp); this is
 // for the ones that GTK makes itself, as gtk_window_close does.
 gboolean FormEvents::DeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
   gtk::RunHandler([data] { static_cast<Form*>(data)->Unload(UnloadMode::FormControlMenu); });

@@ -1,3 +1,4 @@
+// Line controls on Linux: a cairo stroke over the form's surface, on whole pixels.
 #include "platform/Line.h"
 
 #include "platform/Screen.h"

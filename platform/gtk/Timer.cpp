@@ -1,3 +1,5 @@
+// Timers on Linux: a GLib source of our own for each ticking timer, periodic as the
+// Windows timer is.
 #include "platform/Timer.h"
 
 #include <cstdint>
