@@ -9,6 +9,7 @@
 #include "platform/Form.h"
 #include "platform/Script.h"
 #include "platform/gtk/FormNative.h"
+#include "platform/gtk/Handlers.h"
 #include "platform/gtk/Loop.h"
 #include "platform/gtk/PopupMenu.h"
 #include "platform/gtk/Utf8.h"

@@ -4,7 +4,7 @@
 #include "platform/Form.h"
 #include "platform/Screen.h"
 #include "platform/gtk/FormNative.h"
-#include "platform/gtk/Loop.h"
+#include "platform/gtk/Handlers.h"
 #include "platform/gtk/Utf8.h"
 
 namespace platform {

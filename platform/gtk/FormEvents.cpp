@@ -8,6 +8,7 @@
 #include "platform/Screen.h"
 #include "platform/gtk/Focus.h"
 #include "platform/gtk/FormNative.h"
+#include "platform/gtk/Handlers.h"
 #include "platform/gtk/Keys.h"
 #include "platform/gtk/Loop.h"
 #include "platform/gtk/PopupMenu.h"

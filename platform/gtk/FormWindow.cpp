@@ -9,6 +9,7 @@
 #include "platform/gtk/Focus.h"
 #include "platform/gtk/FormNative.h"
 #include "platform/gtk/HandleTables.h"
+#include "platform/gtk/Handlers.h"
 #include "platform/gtk/Loop.h"
 #include "platform/gtk/Monitor.h"
 #include "platform/gtk/Utf8.h"

@@ -1,7 +1,6 @@
-// The display's events and the native loops on Linux: start-up, the handler that
-// every event of the display passes, input put aside while a nested loop owns it,
-// the end of the session by signal or by the display going away, and the
-// exceptions that our handlers throw, kept until the C++ caller rethrows them.
+// The display's events on Linux: start-up, the handler that every event of the
+// display passes, input put aside while a nested loop owns it, the end of the
+// session by signal or by the display going away, and the end of the main loop.
 #include "platform/gtk/Loop.h"
 
 #include <glib-unix.h>
@@ -13,8 +12,8 @@
 
 #include "platform/Form.h"
 #include "platform/gtk/FormNative.h"
+#include "platform/gtk/Handlers.h"
 #include "platform/gtk/Monitor.h"
-#include "platform/gtk/Scoped.h"
 
 // Last: X11 defines macros (None, Bool) that the headers above use as names.
 #include <gdk/gdkx.h>
@@ -24,8 +23,6 @@ namespace {
 
 bool g_noFormsLeft = false;
 bool g_deferInput = false;
-std::exception_ptr g_keptException;
-std::vector<GMainLoop*> g_runningLoops;  // RunLoop's, innermost last
 std::vector<GdkEvent*> g_deferredInput;
 
 bool IsInput(const GdkEvent* event) {
@@ -146,30 +143,6 @@ bool Start(int* argc, char*** argv) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, &EndSession, nullptr);
   WatchWorkArea();
   return true;
-}
-
-// The first exception counts: the ones that follow while it is on its way up come
-// from handlers that ran before their loops noticed.
-void KeepException(std::exception_ptr exception) {
-  if (!g_keptException) g_keptException = std::move(exception);
-  for (GMainLoop* loop : g_runningLoops) g_main_loop_quit(loop);
-  if (gtk_main_level() > 0) gtk_main_quit();
-}
-
-bool ExceptionKept() { return static_cast<bool>(g_keptException); }
-
-void RethrowKept() {
-  if (!g_keptException) return;
-  std::exception_ptr exception;
-  std::swap(exception, g_keptException);
-  std::rethrow_exception(exception);
-}
-
-void RunLoop(GMainLoop* loop) {
-  if (ExceptionKept()) return;
-  g_runningLoops.push_back(loop);
-  AtScopeEnd popped([] { g_runningLoops.pop_back(); });
-  g_main_loop_run(loop);
 }
 
 void QuitEventLoop() {

@@ -1,12 +1,8 @@
 #pragma once
-// The display and the native loops on Linux: start-up, where every event of the
-// display passes, the input that a nested loop keeps for itself, and the
-// exceptions of our handlers, kept while GTK's C code is between them and the C++
-// caller.
+// The display's events on Linux: start-up, where every event of the display
+// passes, the input that a nested loop keeps for itself, and the end of the main
+// loop once no form is left.
 #include <gtk/gtk.h>
-
-#include <exception>
-#include <utility>
 
 namespace platform::gtk {
 
@@ -42,28 +38,5 @@ void HandleWindowEventsNow();
 
 // The X server's time now, the clock of its events and grabs (one round trip).
 guint32 ServerTime(GdkWindow* window);
-
-// Our handlers run from GTK's and GLib's C code (signals, event dispatch, timeouts),
-// which an exception must never unwind. A callback runs them through RunHandler:
-// what they throw is kept and every native loop that is running is asked to end
-// (popup menus, modal loops, the main loop). The C++ function that started the
-// native call (a loop, a dispatch) calls RethrowKept once that call has returned,
-// so the exception goes on from there as if GTK had not been in between.
-void KeepException(std::exception_ptr exception);
-bool ExceptionKept();
-void RethrowKept();  // does nothing when nothing is kept
-
-template <typename Handler>
-void RunHandler(Handler&& handler) noexcept {
-  try {
-    std::forward<Handler>(handler)();
-  } catch (...) {
-    KeepException(std::current_exception());
-  }
-}
-
-// Runs loop until it is quit, or until a handler run in it throws (at once when an
-// exception is kept already); the caller rethrows with RethrowKept.
-void RunLoop(GMainLoop* loop);
 
 }  // namespace platform::gtk

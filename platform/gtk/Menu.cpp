@@ -2,7 +2,7 @@
 // separator) for each child, and the choice made in an open popup menu.
 #include "platform/Menu.h"
 
-#include "platform/gtk/Loop.h"
+#include "platform/gtk/Handlers.h"
 #include "platform/gtk/Native.h"
 #include "platform/gtk/PopupMenu.h"
 #include "platform/gtk/Scoped.h"

@@ -4,7 +4,7 @@
 
 #include "platform/Form.h"
 #include "platform/gtk/FormNative.h"
-#include "platform/gtk/Loop.h"
+#include "platform/gtk/Handlers.h"
 
 // Last: X11 defines macros (None, Bool) that the headers above use as names.
 #include <gdk/gdkx.h>

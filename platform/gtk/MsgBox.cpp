@@ -5,7 +5,7 @@
 #include "platform/App.h"
 #include "platform/Script.h"
 #include "platform/gtk/Focus.h"
-#include "platform/gtk/Loop.h"
+#include "platform/gtk/Handlers.h"
 #include "platform/gtk/Utf8.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "platform/gtk/Loop.h"
+#include "platform/gtk/Handlers.h"
 
 namespace platform {
 namespace {
