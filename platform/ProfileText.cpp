@@ -84,32 +84,52 @@ std::basic_string<Unit> Encode(std::wstring_view text) {
   return out;
 }
 
-// Lenient UTF-8: a byte that does not start a well-formed sequence reads as U+FFFD,
-// so damaged text reads as something and never stops the reader.
+// Lenient UTF-8, as Windows converts it: a sequence is taken byte by byte while its
+// bytes can still make a character; where one cannot (a byte that is no
+// continuation, an overlong form, a surrogate, a number beyond Unicode), the bytes
+// taken so far read as one U+FFFD. So damaged text reads as something and never
+// stops the reader.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Whether the first two bytes of a sequence of the given length, as bits, can
+// still begin a character that is shortest-form, no surrogate and within Unicode.
+bool CanBegin(std::size_t length, char32_t firstTwo) {
+  if (length == 3) return firstTwo >= 0x20 && !(firstTwo >= 0x360 && firstTwo < 0x380);
+  if (length == 4) return firstTwo >= 0x10 && firstTwo < 0x110;
+  return true;
+}
+
 std::wstring Decode(std::string_view bytes) {
   std::wstring out;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F
-                                                                              : lead & 0x07;
-    bool ok = length != 0 && i + length <= bytes.size();
-    for (std::size_t k = 1; ok && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      ok = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (ok && length > 1 && (c < smallest || !IsValidCodePoint(c))) ok = false;
-    if (!ok) {
-      out += static_cast<wchar_t>(kReplacement);
-      ++i;
+    const auto lead = static_cast<unsigned char>(bytes[i++]);
+    const std::size_t length = SequenceLength(lead);
+    if (length == 1) {
+      out += static_cast<wchar_t>(lead);
       continue;
     }
-    AppendWide(out, c);
-    i += length;
+    char32_t c = lead & (0x7F >> length);
+    bool ok = length != 0;
+    for (std::size_t k = 1; ok && k < length; ++k) {
+      const auto next = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+      ok = (next & 0xC0) == 0x80;
+      if (!ok) break;
+      c = (c << 6) | (next & 0x3F);
+      ++i;
+      if (k == 1) ok = CanBegin(length, c);
+    }
+    if (ok) {
+      AppendWide(out, c);
+    } else {
+      out += static_cast<wchar_t>(kReplacement);
+    }
   }
   return out;
 }
@@ -168,62 +188,73 @@ bool SameName(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b) {
 // --- Lines ----------------------------------------------------------------------
 
 // One line of the file: [begin, end) with its line break, and its content with the
-// blanks around it trimmed. A line ends at "\n"; "\r" counts as a blank, so "\r\n"
-// and "\n" files read alike. A NUL ends the content of its line.
+// blanks around it trimmed. A line ends at "\r\n", "\n" or "\r" alone, as Windows
+// reads them, so files from any system read alike.
 template <typename Unit>
 struct Line {
   std::size_t begin = 0;
   std::size_t end = 0;
+  std::size_t lineBreak = 0;  // where its break begins; end when it has none
   std::basic_string_view<Unit> content;
   bool hasBreak = false;
 };
 
 template <typename Unit>
 std::size_t FindBreak(std::basic_string_view<Unit> text, std::size_t from) {
-  if constexpr (sizeof(Unit) == 1) {
-    const void* hit = std::memchr(text.data() + from, '\n', text.size() - from);
-    return hit ? static_cast<std::size_t>(static_cast<const Unit*>(hit) - text.data()) : text.size();
-  } else {
-    const std::size_t at = text.find(Unit('\n'), from);
-    return at == text.npos ? text.size() : at;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') return i;
   }
+  return text.size();
+}
+
+// The length of the line break at `at`: 2 for CR LF, else 1.
+template <typename Unit>
+std::size_t BreakLength(std::basic_string_view<Unit> text, std::size_t at) {
+  return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
 }
 
 template <typename Unit>
 Line<Unit> LineAt(std::basic_string_view<Unit> text, std::size_t begin) {
   Line<Unit> line;
   line.begin = begin;
-  const std::size_t lineBreak = FindBreak(text, begin);
-  line.hasBreak = lineBreak < text.size();
-  line.end = line.hasBreak ? lineBreak + 1 : text.size();
-  std::basic_string_view<Unit> content = text.substr(begin, lineBreak - begin);
-  content = content.substr(0, content.find(Unit('\0')));
-  line.content = Trim(content);
+  line.lineBreak = FindBreak(text, begin);
+  line.hasBreak = line.lineBreak < text.size();
+  line.end = line.hasBreak ? line.lineBreak + BreakLength(text, line.lineBreak) : text.size();
+  line.content = Trim(text.substr(begin, line.lineBreak - begin));
   return line;
 }
 
-// The name of a section line "[name]" (up to the last "]"), or nothing for any other
-// line.
+// A name as it is compared and a value as it is read: trimmed, then up to its first
+// NUL, as the C interface sees it (blanks before the NUL stay). The NUL does not end
+// the line: brackets and "=" after it still count.
+template <typename Unit>
+std::basic_string_view<Unit> UpToNul(std::basic_string_view<Unit> text) {
+  return text.substr(0, text.find(Unit('\0')));
+}
+
+// The name of a section line "[name]" (up to the last "]"), or nothing for any
+// other line.
 template <typename Unit>
 std::optional<std::basic_string_view<Unit>> SectionName(std::basic_string_view<Unit> content) {
   if (content.empty() || content.front() != '[') return std::nullopt;
   const std::size_t close = content.rfind(Unit(']'));
   if (close == content.npos) return std::nullopt;
-  return content.substr(1, close - 1);
+  return UpToNul(Trim(content.substr(1, close - 1)));
 }
 
 // The key of an entry line: the text before the first "=", trimmed; a line without
 // "=" is a key without a value.
 template <typename Unit>
 std::basic_string_view<Unit> KeyName(std::basic_string_view<Unit> content) {
-  return Trim(content.substr(0, content.find(Unit('='))));
+  return UpToNul(Trim(content.substr(0, content.find(Unit('=')))));
 }
 
 // The value of an entry line: after the first "=", trimmed; empty without one.
 template <typename Unit>
 std::basic_string_view<Unit> Value(std::basic_string_view<Unit> content) {
   const std::size_t equals = content.find(Unit('='));
-  return equals == content.npos ? std::basic_string_view<Unit>{} : Trim(content.substr(equals + 1));
+  if (equals == content.npos) return {};
+  return UpToNul(Trim(content.substr(equals + 1)));
 }
 
 // Where an entry is in a text, or where it would go. Only the first section of the
@@ -267,18 +298,19 @@ Place<Unit> Locate(std::basic_string_view<Unit> text, std::basic_string_view<Uni
 // The break the file already uses, "\r\n" in a file that has none yet.
 template <typename Unit>
 std::basic_string<Unit> LineBreakOf(std::basic_string_view<Unit> text) {
-  const std::size_t lineBreak = FindBreak(text, 0);
-  if (lineBreak < text.size() && (lineBreak == 0 || text[lineBreak - 1] != '\r')) {
-    return {Unit('\n')};
-  }
-  return {Unit('\r'), Unit('\n')};
+  const std::size_t at = FindBreak(text, 0);
+  if (at == text.size()) return {Unit('\r'), Unit('\n')};
+  return std::basic_string<Unit>(text.substr(at, BreakLength(text, at)));
 }
 
 template <typename Unit>
-std::basic_string<Unit> BreakOf(std::basic_string_view<Unit> text, const Line<Unit>& line) {
-  if (!line.hasBreak) return {};
-  if (line.end - line.begin >= 2 && text[line.end - 2] == '\r') return {Unit('\r'), Unit('\n')};
-  return {Unit('\n')};
+std::basic_string_view<Unit> BreakOf(std::basic_string_view<Unit> text, const Line<Unit>& line) {
+  return text.substr(line.lineBreak, line.end - line.lineBreak);
+}
+
+template <typename Unit>
+bool EndsWithBreak(std::basic_string_view<Unit> text) {
+  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
 
 // The text with key=value in section: the entry's line replaced, or a line added at
@@ -311,7 +343,7 @@ std::optional<std::basic_string<Unit>> WithEntry(std::basic_string_view<Unit> te
     return out;
   }
   out.append(text);
-  if (!text.empty() && text.back() != '\n') out.append(lineBreak);
+  if (!text.empty() && !EndsWithBreak(text)) out.append(lineBreak);
   out.append(1, Unit('[')).append(section).append(1, Unit(']')).append(lineBreak);
   out.append(key).append(equals).append(value).append(lineBreak);
   return out;

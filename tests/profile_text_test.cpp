@@ -69,6 +69,56 @@ TEST(ProfileText, ReadsEveryEncoding) {
   }
 }
 
+// How lines, names and values are told apart, with the breaks of any system and
+// NULs where a damaged file has them.
+TEST(ProfileText, LinesNamesAndValuesAreFoundAsWindowsFindsThem) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::wstring read;
+  } cases[] = {
+      {"CR alone ends a line", "[DATA]\rHIGHSCORE=1\r", L"1"},
+      {"CR in a file of LFs", "[DATA]\nA=1\rHIGHSCORE=2\n", L"2"},
+      {"CR in a file of CR LFs", "[DATA]\r\nA=1\rHIGHSCORE=3\r\n", L"3"},
+      {"LF CR", "[DATA]\n\rHIGHSCORE=4\n\r", L"4"},
+      {"blanks inside the brackets", "[ \tDATA ]\nHIGHSCORE=5", L"5"},
+      {"a NUL after the section name", "[DATA\0x]\nHIGHSCORE=6"s, L"6"},
+      {"a NUL after the key", "[DATA]\nHIGHSCORE\0x=7"s, L"7"},
+      {"a blank before the NUL stays in the name", "[DATA \0x]\nHIGHSCORE=8"s, L""},
+      {"a NUL ends the value", "[DATA]\nHIGHSCORE= 9 \0 1"s, L"9 "},
+      {"a NUL in the section name", "[DA\0TA]\nHIGHSCORE=1"s, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FindValue(c.bytes, L"DATA", L"HIGHSCORE"), c.read);
+  }
+}
+
+// Bytes that are not UTF-8 read as U+FFFD: one for all the bytes of a sequence
+// taken before it went wrong, one for each byte that starts none.
+TEST(ProfileText, DamagedUtf8ReadsAsReplacementCharacters) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::wstring read;
+  } cases[] = {
+      {"a cut-off character", "\xE3\x81\r", L"\uFFFD"},
+      {"a lead byte before ASCII", "\xC3" "A", L"\uFFFD" L"A"},
+      {"stray continuation bytes", "\x80\xBF", L"\uFFFD\uFFFD"},
+      {"bytes that start nothing", "\xC0\xAF\xF5\xFF", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"overlong, stopped at its second byte", "\xE0\x80\x80", L"\uFFFD\uFFFD"},
+      {"a surrogate, stopped at its second byte", "\xED\xA0\x80", L"\uFFFD\uFFFD"},
+      {"beyond Unicode, stopped at its second byte", "\xF4\x90\x80\x80",
+       L"\uFFFD\uFFFD\uFFFD"},
+      {"cut off at the end of the file", "\xF0\x9F\x98", L"\uFFFD"},
+      {"the last ones before the gaps", "\xED\x9F\xBF\xEF\xBF\xBD", L"\uD7FF\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FindValue("[DATA]\nHIGHSCORE=" + c.bytes, L"DATA", L"HIGHSCORE"), c.read);
+  }
+}
+
 // Storing keeps the file's mark, its units and its line breaks; a file that has no
 // break yet gets CR LF.
 TEST(ProfileText, AnEntryIsWrittenInTheFilesOwnEncodingAndBreaks) {
@@ -81,6 +131,12 @@ TEST(ProfileText, AnEntryIsWrittenInTheFilesOwnEncodingAndBreaks) {
       {"no file", "", L"5", "[DATA]\r\nHIGHSCORE=5\r\n"},
       {"line feeds", "[A]\nX=1\n", L"5", "[A]\nX=1\n[DATA]\nHIGHSCORE=5\n"},
       {"CR LF", "[DATA]\r\nX=1\r\n", L"5", "[DATA]\r\nX=1\r\nHIGHSCORE=5\r\n"},
+      {"CR alone", "[A]\rX=1\r", L"5", "[A]\rX=1\r[DATA]\rHIGHSCORE=5\r"},
+      {"CR alone, the key in a last line", "[DATA]\rHIGHSCORE=1", L"5", "[DATA]\rHIGHSCORE=5"},
+      {"CR alone, the section last", "[X]\rY=1\r[DATA]", L"5", "[X]\rY=1\r[DATA]\rHIGHSCORE=5\r"},
+      {"the entry's own break stays", "[DATA]\r\nHIGHSCORE=1\rA=2\r\n", L"5",
+       "[DATA]\r\nHIGHSCORE=5\rA=2\r\n"},
+      {"a NUL after the key", "[DATA]\nHIGHSCORE\0x=1\n"s, L"5", "[DATA]\nHIGHSCORE=5\n"},
       {"no break anywhere", "[DATA]", L"5", "[DATA]\r\nHIGHSCORE=5\r\n"},
       {"UTF-8 with mark", kUtf8Mark + "[DATA]\nHIGHSCORE=1\n", L"\u30D7",
        kUtf8Mark + "[DATA]\nHIGHSCORE=\xE3\x83\x97\n"},

@@ -169,7 +169,8 @@ const std::vector<HostileFile>& Cases() {
         // Only the first section of a name counts, for reading and for writing.
         {"entry in a second DATA section", "[DATA]\r\nNOTE=1\r\n", "",
          "[DATA]\r\nHIGHSCORE=2\r\n", L"", kStored},
-        {"blanks inside the brackets", "[ DATA ]\r\nHIGHSCORE=4\r\n", "", "", L"", kNewSection},
+        // The name between the brackets is trimmed, as Windows reads it.
+        {"blanks inside the brackets", "[ DATA ]\r\n", "HIGHSCORE=4\r\n", "", L"4", kStored},
         {"text after the brackets", "[DATA] ; best\r\n", "HIGHSCORE=4\r\n", "", L"4", kStored},
         {"comment line of the key", "[DATA]\r\n;HIGHSCORE=1\r\n", "HIGHSCORE=6\r\n", "", L"6",
          kStored},
