@@ -2,7 +2,9 @@
 // step; what its text means and how an entry is set is platform/ProfileText.
 #include "platform/Profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +17,12 @@
 
 #include "platform/ProfileText.h"
 #include "platform/gtk/FileName.h"
+#include "platform/gtk/ProfileSeam.h"
 
 namespace platform::profile {
 namespace {
+
+void (*beforeRename)() = nullptr;
 
 // The path in the file system's encoding (UTF-8, and the bytes of a name that is not
 // UTF-8 as they were: gtk::FromFileName); nothing for a path that the file system
@@ -64,8 +69,8 @@ class FileDescriptor {
 
 enum class ReadResult { Read, Missing, Failed };
 
-// The whole of a regular file. A link, a folder, a device or a pipe in the file's
-// place is not read: the settings never lead the program anywhere else.
+// The whole of a regular file, `path` being no link (see ResolveLinks). A folder, a
+// device or a pipe in the file's place is not read, and a pipe never blocks.
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, struct stat& info) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
@@ -104,17 +109,74 @@ bool MakeFolders(const std::string& folder) {
   return errno == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A write's temporary file: ".<name>.tmp.<pid>" in the file's folder. The pid makes
+// it this process's own, so two games storing at once never share one, and a later
+// write can tell a leftover (its process is gone, killed mid-write say) from a
+// write still under way.
+std::string TemporaryPrefix(const std::string& name) { return "." + name + ".tmp."; }
+
+std::string TemporaryName(const std::string& name, pid_t pid) {
+  return TemporaryPrefix(name) + std::to_string(pid);
+}
+
+// The pid of a temporary file's name, or 0 for any other name.
+pid_t TemporaryOwner(std::string_view entry, const std::string& name) {
+  const std::string prefix = TemporaryPrefix(name);
+  if (entry.substr(0, prefix.size()) != prefix || entry.size() == prefix.size() ||
+      entry.size() > prefix.size() + 9) {
+    return 0;
+  }
+  pid_t pid = 0;
+  for (char c : entry.substr(prefix.size())) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// Removes the temporary files that earlier writes of the file left behind: those of
+// this user whose process no longer runs. Only regular files are removed, and only
+// by their name in this folder, never through a link.
+void RemoveLeftovers(const std::string& folder, const std::string& name) {
+  DIR* directory = ::opendir(folder.c_str());
+  if (!directory) return;
+  while (const dirent* entry = ::readdir(directory)) {
+    const pid_t owner = TemporaryOwner(entry->d_name, name);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to ask
+    struct stat info {};
+    if (::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+      ::unlinkat(::dirfd(directory), entry->d_name, 0);
+    }
+  }
+  ::closedir(directory);
+}
+
+// This process's temporary file, new and empty. One of its own name can only be a
+// leftover of this process or of a dead one with the same pid, so it is replaced.
+int CreateTemporary(const std::string& temporary) {
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(temporary.c_str(), flags, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) {
+    fd = ::open(temporary.c_str(), flags, 0600);
+  }
+  return fd;
+}
+
 // Replaces the file in one step: the new text goes into a temporary file in the same
 // folder, reaches the disk, and is renamed over the old one, so a crash or a full
-// disk leaves either the old file or the new one, never half of it.
+// disk leaves either the old file or the new one, never half of it. `path` is no
+// link: a link to the file stays as it is and leads to the new file.
 bool ReplaceFile(const std::string& path, std::string_view bytes,
                  const std::optional<struct stat>& old) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = FolderOf(path);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temporary = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + "." +
-                          name + ".XXXXXX";
-  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+  RemoveLeftovers(folder, name);
+  const std::string temporary = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) +
+                                TemporaryName(name, ::getpid());
+  FileDescriptor file(CreateTemporary(temporary));
   if (file.get() < 0) return false;
   const mode_t mode = old ? (old->st_mode & 07777) : 0644;
   bool ok = ::fchmod(file.get(), mode) == 0;
@@ -125,6 +187,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes,
   }
   ok = ok && WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
   ok = file.Close() && ok;
+  if (ok && beforeRename) beforeRename();
   ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) {
     ::unlink(temporary.c_str());
@@ -133,6 +196,29 @@ bool ReplaceFile(const std::string& path, std::string_view bytes,
   FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) ::fsync(directory.get());  // the rename itself reaches the disk
   return true;
+}
+
+// The path of what a chain of symbolic links at `path` leads to, each relative
+// target taken from its link's folder; `path` itself when it is no link. The end
+// need not exist. Nothing for a loop, a chain too long, or a link that cannot be
+// read.
+std::optional<std::string> ResolveLinks(std::string path, bool& wasLink) {
+  wasLink = false;
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno == ENOENT) return path;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(info.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    wasLink = true;
+  }
+  return std::nullopt;
 }
 
 // Whether this process may change the file in place, as the Windows functions
@@ -144,8 +230,11 @@ bool MayWrite(const std::string& path) {
 
 std::wstring StoredValue(const std::wstring& section, const std::wstring& key,
                          const std::wstring& path) {
-  const std::optional<std::string> fileSystemPath = FileSystemPath(path);
-  if (!fileSystemPath || IsBlankName(section) || IsBlankName(key)) return {};
+  const std::optional<std::string> named = FileSystemPath(path);
+  if (!named || IsBlankName(section) || IsBlankName(key)) return {};
+  bool wasLink = false;
+  const std::optional<std::string> fileSystemPath = ResolveLinks(*named, wasLink);
+  if (!fileSystemPath) return {};
   std::string bytes;
   struct stat info {};
   if (ReadWholeFile(*fileSystemPath, bytes, info) != ReadResult::Read) return {};
@@ -155,7 +244,12 @@ std::wstring StoredValue(const std::wstring& section, const std::wstring& key,
 bool StoreValue(const std::wstring& section, const std::wstring& key, const std::wstring& value,
                 const std::wstring& path) {
   if (!CanStore(section, key, value)) return false;
-  const std::optional<std::string> fileSystemPath = FileSystemPath(path);
+  const std::optional<std::string> named = FileSystemPath(path);
+  if (!named) return false;
+  // A link (a dotfile manager's, say) is followed to its file, which is replaced
+  // where it lies; a link to no file yet makes that file, in a folder that exists.
+  bool wasLink = false;
+  const std::optional<std::string> fileSystemPath = ResolveLinks(*named, wasLink);
   if (!fileSystemPath) return false;
   std::string bytes;
   struct stat info {};
@@ -164,7 +258,7 @@ bool StoreValue(const std::wstring& section, const std::wstring& key, const std:
     case ReadResult::Failed:
       return false;
     case ReadResult::Missing:
-      if (!MakeFolders(FolderOf(*fileSystemPath))) return false;
+      if (!wasLink && !MakeFolders(FolderOf(*fileSystemPath))) return false;
       break;
     case ReadResult::Read:
       if (!MayWrite(*fileSystemPath)) return false;
@@ -177,6 +271,8 @@ bool StoreValue(const std::wstring& section, const std::wstring& key, const std:
 }
 
 }  // namespace
+
+void SetBeforeRename(void (*hook)()) { beforeRename = hook; }
 
 // Both entry points keep whatever goes wrong inside, memory for a huge file
 // included, from reaching the game: a read gives empty text, a write false.
