@@ -9,7 +9,9 @@ BUILD_DIR=${TOVREL_BUILD_DIR:-$TOVREL_ROOT/build}
 NATIVE_DIR=${TOVREL_NATIVE_BUILD_DIR:-$TOVREL_ROOT/build-linux}
 install_packages
 build_native "$NATIVE_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON
-build_tovrel "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON
+# The Windows build's tests compare its profile functions with the native build's.
+build_tovrel "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON \
+             -DTOVREL_NATIVE_BUILD_DIR="$NATIVE_DIR"
 # The release package too: its executable is checked like a player's download.
 release_zip=$(package_release "$BUILD_DIR")
 release_dir=$(dirname "$release_zip")/release/$(basename "$release_zip" -win64.zip)

@@ -1,6 +1,6 @@
 #pragma once
 // The shaped-window library's work: the region canvas, the twip/pixel conversions,
-// the settings file beside the executable, keyboard polling and unloading forms.
+// the settings file, keyboard polling and unloading forms.
 // The rest of the program calls these through mod_RGN_UserFunction.
 //
 // Canvas protocol: BeginRGNCanvas once for a layout, then for every redraw one
@@ -67,8 +67,8 @@ bool WriteIniFile(const std::wstring& path, const std::wstring& section,
 // Tovrel.ini in the user's configuration folder (platform::App::SettingsFolder).
 std::wstring SettingsFile();
 
-// The same for the settings file beside the executable, whose path is built afresh
-// on every call.
+// The same for the settings file (SettingsFile), whose path is built afresh on
+// every call.
 std::wstring ReadIniValue(const std::wstring& section, const std::wstring& key);
 bool WriteIniValue(const std::wstring& section, const std::wstring& key,
                    const std::wstring& value);

@@ -4,7 +4,9 @@
 // head + written + tail behind, byte for byte.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/Profile.h"
+#include "platform/gtk/ProfileSeam.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -169,7 +172,8 @@ const std::vector<HostileFile>& Cases() {
         // Only the first section of a name counts, for reading and for writing.
         {"entry in a second DATA section", "[DATA]\r\nNOTE=1\r\n", "",
          "[DATA]\r\nHIGHSCORE=2\r\n", L"", kStored},
-        {"blanks inside the brackets", "[ DATA ]\r\nHIGHSCORE=4\r\n", "", "", L"", kNewSection},
+        // The name between the brackets is trimmed, as Windows reads it.
+        {"blanks inside the brackets", "[ DATA ]\r\n", "HIGHSCORE=4\r\n", "", L"4", kStored},
         {"text after the brackets", "[DATA] ; best\r\n", "HIGHSCORE=4\r\n", "", L"4", kStored},
         {"comment line of the key", "[DATA]\r\n;HIGHSCORE=1\r\n", "HIGHSCORE=6\r\n", "", L"6",
          kStored},
@@ -326,7 +330,6 @@ enum class Place {
   FolderInItsPlace,       // a folder named like the file
   FolderIsAFile,          // the file's folder is a file
   ParentIsAFile,          // a folder further up is a file
-  LinkInItsPlace,         // a symbolic link to a file elsewhere
   ReadOnlyFile,           // the file without write permission
   ReadOnlyFolder,         // the folder without write permission, the file in it
   ReadOnlyFolderNoFile,   // the folder without write permission, no file
@@ -342,7 +345,6 @@ const HostilePlace kPlaces[] = {
     {"a folder in its place", Place::FolderInItsPlace, false},
     {"its folder is a file", Place::FolderIsAFile, false},
     {"a parent folder is a file", Place::ParentIsAFile, false},
-    {"a link in its place", Place::LinkInItsPlace, false},
     {"read-only file", Place::ReadOnlyFile, true},
     {"read-only folder", Place::ReadOnlyFolder, true},
     {"read-only folder, no file", Place::ReadOnlyFolderNoFile, true},
@@ -394,10 +396,6 @@ TEST_F(ProfileFile, AFileThatCannotBeStoredIsReported) {
         WriteBytes(root / "config", content);
         file = root / "config" / "tovrel" / "Tovrel.ini";
         break;
-      case Place::LinkInItsPlace:
-        WriteBytes(root / "elsewhere.ini", content);
-        fs::create_symlink(root / "elsewhere.ini", file);
-        break;
       case Place::ReadOnlyFile:
       case Place::ReadOnlyFolder:
       case Place::ReadOnlyFolderNoFile:
@@ -426,9 +424,167 @@ TEST_F(ProfileFile, AFileThatCannotBeStoredIsReported) {
     if (hadFile) {
       EXPECT_EQ(ReadBytes(file), content);
     }
-    if (c.place == Place::LinkInItsPlace) {
-      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
-      EXPECT_EQ(ReadBytes(root / "elsewhere.ini"), content) << "the link was followed";
+  }
+}
+
+namespace {
+
+// Everything below a folder, links as links, sorted.
+std::vector<std::string> Listing(const fs::path& root) {
+  std::vector<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    paths.push_back(entry.path().lexically_relative(root).string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+const std::string kOld = "[DATA]\r\nHIGHSCORE=400\r\nKEEP=1\r\n";
+const std::string kNew = "[DATA]\r\nHIGHSCORE=987654\r\nKEEP=1\r\n";
+
+}  // namespace
+
+// Dotfile managers keep the settings file as a link into the player's own folders:
+// the best is read through the link, and a new one replaces the file the link leads
+// to, beside it, while every link on the way stays as it was.
+TEST_F(ProfileFile, ALinkIsFollowedToItsFileAndStaysALink) {
+  const struct {
+    const char* name;
+    // Links to make, in order: where, and the target text.
+    std::vector<std::pair<std::string, std::string>> links;
+  } cases[] = {
+      {"an absolute link", {{"config/Tovrel.ini", "@/repo/Tovrel.ini"}}},
+      {"a relative link", {{"config/Tovrel.ini", "../repo/Tovrel.ini"}}},
+      {"a chain of links",
+       {{"config/Tovrel.ini", "../config/next.ini"}, {"config/next.ini", "@/repo/link.ini"},
+        {"repo/link.ini", "Tovrel.ini"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = folder_ / c.name;
+    fs::create_directories(root / "config");
+    fs::create_directories(root / "repo");
+    WriteBytes(root / "repo" / "Tovrel.ini", kOld);
+    for (const auto& [where, target] : c.links) {
+      const std::string text = target[0] == '@' ? (root.string() + target.substr(1)) : target;
+      fs::create_symlink(text, root / where);
+    }
+    const std::vector<std::string> before = Listing(root);
+    const fs::path file = root / "config" / "Tovrel.ini";
+
+    EXPECT_EQ(ReadValue(file), L"400");
+    ASSERT_TRUE(Store(file));
+    EXPECT_EQ(ReadBytes(root / "repo" / "Tovrel.ini"), kNew);
+    EXPECT_EQ(ReadValue(file), L"987654");
+    EXPECT_EQ(Listing(root), before) << "a file was left behind or a link replaced";
+    for (const auto& [where, target] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(root / where))) << where;
     }
   }
+}
+
+// A link to a file that is not there yet reads as no best, and the first best makes
+// the file where the link points, provided its folder exists; a loop of links is no
+// file at all.
+TEST_F(ProfileFile, ALinkToNoFileGetsItsFileOnTheFirstBest) {
+  const fs::path file = folder_ / "Tovrel.ini";
+  fs::create_directory(folder_ / "repo");
+  fs::create_symlink("repo/Tovrel.ini", file);
+  EXPECT_EQ(ReadValue(file), L"");
+  ASSERT_TRUE(Store(file, L"1234"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+  EXPECT_EQ(ReadBytes(folder_ / "repo" / "Tovrel.ini"), "[DATA]\r\nHIGHSCORE=1234\r\n");
+
+  const fs::path intoNowhere = folder_ / "nowhere.ini";
+  fs::create_symlink("missing/folder/Tovrel.ini", intoNowhere);
+  EXPECT_EQ(ReadValue(intoNowhere), L"");
+  EXPECT_FALSE(Store(intoNowhere)) << "no folder is made where a link points";
+  EXPECT_FALSE(fs::exists(folder_ / "missing"));
+
+  // What a link leads to is read and replaced only when it is a regular file.
+  ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+  for (const char* target : {"pipe", "/dev/null", "repo"}) {
+    SCOPED_TRACE(target);
+    const fs::path link = folder_ / (std::string("to ") + (target[0] == '/' ? "device" : target));
+    fs::create_symlink(target, link);
+    EXPECT_EQ(ReadValue(link), L"");
+    EXPECT_FALSE(Store(link));
+  }
+  EXPECT_TRUE(fs::is_fifo(folder_ / "pipe"));
+
+  const fs::path loop = folder_ / "loop.ini";
+  fs::create_symlink("loop2.ini", loop);
+  fs::create_symlink("loop.ini", folder_ / "loop2.ini");
+  EXPECT_EQ(ReadValue(loop), L"");
+  EXPECT_FALSE(Store(loop));
+}
+
+namespace {
+
+// A writer in a child process that stops when its temporary file is complete, just
+// before the rename, until the parent lets it go on (or kills it).
+int gStopped[2];   // the child says it has stopped
+int gGoOn[2];      // the parent lets it go on
+
+void StopBeforeRename() {
+  const char stopped = 's';
+  (void)!::write(gStopped[1], &stopped, 1);
+  char goOn = 0;
+  (void)!::read(gGoOn[0], &goOn, 1);
+}
+
+pid_t StartStoppedWriter(const fs::path& file, const std::wstring& value) {
+  EXPECT_EQ(::pipe(gStopped), 0);
+  EXPECT_EQ(::pipe(gGoOn), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    platform::profile::SetBeforeRename(StopBeforeRename);
+    ::_exit(Store(file, value) ? 0 : 1);
+  }
+  char stopped = 0;
+  EXPECT_EQ(::read(gStopped[0], &stopped, 1), 1) << "the writer never reached its rename";
+  return child;
+}
+
+int Finish(pid_t child) {
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {gStopped[0], gStopped[1], gGoOn[0], gGoOn[1]}) ::close(fd);
+  return status;
+}
+
+}  // namespace
+
+// A write killed before its rename leaves its temporary file; the next write removes
+// it. A temporary file of a write still under way is left alone, and both writes
+// land whole.
+TEST_F(ProfileFile, ATemporaryFileOutlivesItsWriterOnlyUntilTheNextWrite) {
+  fs::create_directory(folder_ / "repo");
+  WriteBytes(folder_ / "repo" / "Tovrel.ini", kOld);
+  const fs::path file = folder_ / "Tovrel.ini";
+  fs::create_symlink("repo/Tovrel.ini", file);
+  const std::vector<std::string> clean = Listing(folder_);
+
+  const pid_t killed = StartStoppedWriter(file, L"111");
+  EXPECT_EQ(Listing(folder_).size(), clean.size() + 1) << "the writer has its temporary file";
+  ::kill(killed, SIGKILL);
+  const int status = Finish(killed);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadBytes(folder_ / "repo" / "Tovrel.ini"), kOld) << "the file is as it was";
+  EXPECT_EQ(Listing(folder_).size(), clean.size() + 1) << "the killed writer left its file";
+  ASSERT_TRUE(Store(file, L"222"));
+  EXPECT_EQ(Listing(folder_), clean) << "the next write removes the leftover";
+  EXPECT_EQ(ReadValue(file), L"222");
+
+  const pid_t slow = StartStoppedWriter(file, L"333");
+  ASSERT_TRUE(Store(file, L"444")) << "another game stores meanwhile";
+  EXPECT_EQ(ReadValue(file), L"444");
+  EXPECT_EQ(Listing(folder_).size(), clean.size() + 1) << "the slow writer's file is kept";
+  const char goOn = 'g';
+  EXPECT_EQ(::write(gGoOn[1], &goOn, 1), 1);
+  const int slowStatus = Finish(slow);
+  EXPECT_TRUE(WIFEXITED(slowStatus) && WEXITSTATUS(slowStatus) == 0) << "the slow write failed";
+  EXPECT_EQ(ReadValue(file), L"333") << "the later rename wins, whole";
+  EXPECT_EQ(Listing(folder_), clean);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
 }

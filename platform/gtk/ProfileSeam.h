@@ -1,0 +1,10 @@
+#pragma once
+// A seam of the Linux settings writer for tests only: a function that runs when a
+// write's temporary file is complete, just before it is renamed over the file, so
+// that a test can stop a writer there (kill it, or let another write meanwhile).
+namespace platform::profile {
+
+// nullptr (the default) runs nothing.
+void SetBeforeRename(void (*hook)());
+
+}  // namespace platform::profile
