@@ -131,6 +131,8 @@ void HeldOpen::Release() {
 
 const bool kHeldFilesShutOthersOut = false;
 
+const char kCommaDecimalLocale[] = "de_DE.UTF-8";
+
 std::string NarrowText(const std::wstring& text) { return platform::gtk::Utf8(text); }
 
 // NUL bytes stay NUL characters; every other byte that starts no well-formed UTF-8

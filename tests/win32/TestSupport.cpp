@@ -77,6 +77,8 @@ void HeldOpen::Release() {
 
 const bool kHeldFilesShutOthersOut = true;
 
+const char kCommaDecimalLocale[] = "German_Germany.1252";
+
 std::string NarrowText(const std::wstring& text) {
   if (text.empty()) return {};
   const int size = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
