@@ -280,6 +280,14 @@ void RequestClose(platform::WindowHandle window);
 bool PopupMenuShown();
 void ClosePopupMenu();
 
+// Whether a message box of this program is shown.
+bool MessageBoxShown();
+
+// Whether every event loop of the platform has ended and set its state back: no
+// popup menu, modal form or dispatch of the main loop counted as running, and no
+// exception of a handler kept for its way up.
+bool EventLoopsAtRest();
+
 // The entries of a native menu, as the platform built them.
 struct MenuEntry {
   std::wstring caption;
