@@ -120,14 +120,16 @@ void Form1::InsertChosenHand() {
 // could not be read at start-up, may hold as good a score by now, which must not be
 // lowered; then there is nothing to store and nothing to announce. The score is
 // written before its message box opens, so that no other copy can store a better
-// one in between while the box waits for the player.
+// one in between while the box waits for the player, and so that it stays stored
+// if the session ends while the box is open. A score that could not be written is
+// not announced as registered: the player reads why instead, and where.
 void Form1::LoseGame() {
   platform::MsgBox(L"負け！");
   if (Score > HighScore && Score > StoredHighScore()) {
     const std::wstring score = platform::ToText(Score);
-    const bool stored = WriteIniValue(L"DATA", L"HIGHSCORE", score);
-    platform::MsgBox(L"ハイスコア登録！（" + score + L"）");
-    if (!stored) {
+    if (WriteIniValue(L"DATA", L"HIGHSCORE", score)) {
+      platform::MsgBox(L"ハイスコア登録！（" + score + L"）");
+    } else {
       platform::MsgBox(L"ハイスコアを保存できませんでした。\n保存先: " + SettingsFile(),
                        platform::MsgBoxIcon::Exclamation);
     }

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace platform {
 namespace {
@@ -42,11 +42,53 @@ NumericPart FindNumericPart(std::wstring_view text) {
   return part;
 }
 
-std::string Narrow(std::wstring_view text) {
+// The numeric part as ASCII for std::from_chars, which takes no plus sign. Every
+// character of the part is ASCII already.
+std::string Narrow(std::wstring_view part) {
+  if (!part.empty() && part[0] == L'+') part.remove_prefix(1);
   std::string narrow;
-  narrow.reserve(text.size());
-  for (wchar_t c : text) narrow.push_back(static_cast<char>(c));
+  narrow.reserve(part.size());
+  for (wchar_t c : part) narrow.push_back(static_cast<char>(c));
   return narrow;
+}
+
+// A number beyond a double's range is infinite when its first significant digit
+// stands at a positive power of ten once the exponent is applied, else it is zero.
+double OutOfRange(std::string_view number) {
+  const bool negative = number[0] == '-';
+  std::int64_t power = 0;  // 1 + the power of ten of the first significant digit
+  bool significant = false;
+  bool fraction = false;
+  std::size_t i = negative ? 1 : 0;
+  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+    if (number[i] == '.') {
+      fraction = true;
+    } else if (!significant && number[i] == '0') {
+      if (fraction) --power;
+    } else {
+      significant = true;
+      if (!fraction) ++power;
+    }
+  }
+  std::int64_t exponent = 0;
+  if (i < number.size()) {
+    const bool negativeExponent = number[++i] == '-';
+    if (number[i] == '-' || number[i] == '+') ++i;
+    for (; i < number.size() && exponent < 1000000; ++i) exponent = exponent * 10 + (number[i] - '0');
+    if (negativeExponent) exponent = -exponent;
+  }
+  const double magnitude =
+      significant && power + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -magnitude : magnitude;
+}
+
+// The decimal point is the mark whatever the locale says: std::from_chars never
+// consults it, where strtod would read "13.5" as 13 under a German locale.
+double ReadDecimal(const std::string& number) {
+  double value = 0;
+  const auto [rest, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error == std::errc::result_out_of_range) return OutOfRange(number);
+  return value;
 }
 
 }  // namespace
@@ -54,8 +96,7 @@ std::string Narrow(std::wstring_view text) {
 double Val(std::wstring_view text) {
   const NumericPart part = FindNumericPart(text);
   if (part.begin == part.end) return 0.0;
-  const std::string number = Narrow(text.substr(part.begin, part.end - part.begin));
-  return std::strtod(number.c_str(), nullptr);
+  return ReadDecimal(Narrow(text.substr(part.begin, part.end - part.begin)));
 }
 
 std::int64_t ValInteger(std::wstring_view text) {
@@ -63,12 +104,11 @@ std::int64_t ValInteger(std::wstring_view text) {
   if (part.begin == part.end) return 0;
   const std::string number = Narrow(text.substr(part.begin, part.end - part.begin));
   std::int64_t whole = 0;
-  const char* first = number.data() + (number[0] == '+' ? 1 : 0);
   const char* last = number.data() + number.size();
-  const auto [rest, error] = std::from_chars(first, last, whole);
+  const auto [rest, error] = std::from_chars(number.data(), last, whole);
   if (error == std::errc() && rest == last) return whole;  // plain digits: exact
   // A fraction, an exponent or too many digits: go through a double.
-  const double value = RoundHalfEven(std::strtod(number.c_str(), nullptr));
+  const double value = RoundHalfEven(ReadDecimal(number));
   constexpr double kLimit = 9223372036854775808.0;  // 2^63
   if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
   if (value < -kLimit) return std::numeric_limits<std::int64_t>::min();
@@ -99,11 +139,32 @@ std::int32_t IntDiv(double a, double b) {
   return static_cast<std::int32_t>(dividend / divisor);
 }
 
+// Digits written here rather than by to_wstring, whose vswprintf consults the
+// locale at every call; the canvas writes a handle into its Tag for every shape.
 std::wstring ToText(std::int64_t value) {
-  return std::to_wstring(value);
+  wchar_t digits[20];
+  wchar_t* first = digits + 20;
+  // The magnitude as unsigned, so that the most negative value has one too.
+  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                      : static_cast<std::uint64_t>(value);
+  do {
+    *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::wstring text;
+  text.reserve(static_cast<std::size_t>(digits + 20 - first) + 1);
+  if (value < 0) text.push_back(L'-');
+  text.append(first, digits + 20);
+  return text;
 }
 
 std::wstring NumberText(double value) {
+  // Whole numbers, the canvas's modes among them, are their digits.
+  constexpr double kExactWhole = 9007199254740992.0;  // 2^53
+  const bool negativeZero = value == 0 && std::signbit(value);
+  if (value == std::trunc(value) && std::fabs(value) <= kExactWhole && !negativeZero) {
+    return ToText(static_cast<std::int64_t>(value));
+  }
   char buffer[64];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
   if (error != std::errc()) return L"0";

@@ -1,7 +1,8 @@
 #pragma once
 // Numbers read from and written into texts, and the rounding rules of the forms
 // toolkit: every conversion from a floating-point value to an integer rounds half to
-// even, and integer division rounds both operands first.
+// even, and integer division rounds both operands first. None of them consults the
+// locale: the decimal mark is always a point, on a German desktop too.
 #include <cstdint>
 #include <string>
 #include <string_view>

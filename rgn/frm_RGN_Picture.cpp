@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Text.h"
+
 frm_RGN_Picture& frm_RGN_Picture::Instance() {
   static frm_RGN_Picture form;
   return form;
@@ -10,7 +12,7 @@ frm_RGN_Picture& frm_RGN_Picture::Instance() {
 frm_RGN_Picture::frm_RGN_Picture() : Form(platform::FormDesign{L"frm_RGN_Picture", L"Pictures"}) {
   // The executable carries the pictures as bitmap resources PPICTURE0..PPICTURE8.
   for (int i = 0; i < kPictureCount; ++i) {
-    pictures_[i] = std::make_unique<platform::Image>(*this, L"PPICTURE" + std::to_wstring(i));
+    pictures_[i] = std::make_unique<platform::Image>(*this, L"PPICTURE" + platform::ToText(i));
   }
 }
 

@@ -35,6 +35,7 @@ install_packages() {
   wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
   install_missing "${wanted[@]}"
   install_japanese_locale
+  install_german_locale
 }
 
 # Only what building and starting the native game needs; the virtual display's
@@ -71,9 +72,18 @@ install_missing() {
 
 # Wine runs the Windows program in a Japanese locale (code page 932).
 install_japanese_locale() {
-  if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-    echo "Generating the ja_JP.UTF-8 locale"
-    as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  install_locale ja_JP
+}
+
+# The tests read and write numbers under a locale whose decimal mark is a comma.
+install_german_locale() {
+  install_locale de_DE
+}
+
+install_locale() {
+  if ! locale -a 2>/dev/null | grep -qi "^$1\.utf-\?8$"; then
+    echo "Generating the $1.UTF-8 locale"
+    as_root localedef -i "$1" -f UTF-8 "$1.UTF-8"
   fi
 }
 

@@ -2,6 +2,8 @@
 // seams, whole files, and pumping events through the program's own servicing.
 #include "tests/TestSupport.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -37,6 +39,15 @@ ScriptedPlatform::ScriptedPlatform() {
 }
 
 ScriptedPlatform::~ScriptedPlatform() { platform::script::Reset(); }
+
+CommaDecimalLocale::CommaDecimalLocale() {
+  if (const char* current = std::setlocale(LC_ALL, nullptr)) previous_ = current;
+  std::setlocale(LC_ALL, kCommaDecimalLocale);
+}
+
+CommaDecimalLocale::~CommaDecimalLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+bool CommaDecimalLocale::Active() const { return std::strtod("1,5", nullptr) == 1.5; }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

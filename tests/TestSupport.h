@@ -47,6 +47,27 @@ class ScriptedPlatform {
   static constexpr std::int16_t kPressedSince = 0x0001;
 };
 
+// Puts the C library under a German locale, whose decimal mark is a comma, for the
+// lifetime of the object, as a German desktop does for the program (GTK takes the
+// user's locale at start-up): de_DE.UTF-8 on Linux, German_Germany.1252 on Windows.
+// The locale before is put back at the end.
+class CommaDecimalLocale {
+ public:
+  CommaDecimalLocale();
+  ~CommaDecimalLocale();
+  CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+  CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+  // Whether the C library now reads "1,5" as one and a half, as it must for the
+  // test to mean anything.
+  bool Active() const;
+
+ private:
+  std::string previous_;
+};
+
+// The name of that locale on this platform.
+extern const char kCommaDecimalLocale[];
+
 // --- Files -----------------------------------------------------------------------
 
 // A fresh folder under the temporary folder, removed with everything in it, also
@@ -271,6 +292,14 @@ void RequestClose(platform::WindowHandle window);
 // does (it ends its loop with no item chosen).
 bool PopupMenuShown();
 void ClosePopupMenu();
+
+// Whether a message box of this program is shown.
+bool MessageBoxShown();
+
+// Whether every event loop of the platform has ended and set its state back: no
+// popup menu, modal form or dispatch of the main loop counted as running, and no
+// exception of a handler kept for its way up.
+bool EventLoopsAtRest();
 
 // The entries of a native menu, as the platform built them.
 struct MenuEntry {

@@ -1,6 +1,8 @@
 // Start-up, level set-up and board drawing of the game window.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "game/Form1.h"
 #include "game/Module1.h"
 #include "menu/frmMenu.h"
@@ -91,7 +93,9 @@ TEST_F(StartUp, MenuFormCarriesTheStoredHighScore) {
   EXPECT_EQ(menu.hs.Caption(), L"1234");
 }
 
-TEST_F(StartUp, StoredHighScoreIsReadAsARoundedNumber) {
+// The same in a German locale, whose decimal mark is a comma: "13.5" still reads as
+// thirteen and a half.
+TEST_F(StartUp, StoredHighScoreIsReadAsARoundedNumberInAnyLocale) {
   const struct {
     const char* stored;
     std::int32_t highScore;
@@ -99,15 +103,24 @@ TEST_F(StartUp, StoredHighScoreIsReadAsARoundedNumber) {
   } cases[] = {
       {"250", 250, L"250"},          {"12.5", 12, L"12"},  {"13.5", 14, L"14"},
       {"7abc", 7, L"7"},             {"abc", 0, L"0"},     {"", 0, L"0"},
-      {"  -40 ", -40, L"-40"},
+      {"  -40 ", -40, L"-40"},       {"2.5e2", 250, L"250"}, {"-1.35e1", -14, L"-14"},
       // Beyond 32 bits the score saturates at the range's limits.
       {"99999999999", 2147483647, L"2147483647"},
       {"-99999999999", -2147483647 - 1, L"-2147483648"},
+      {"1e400", 2147483647, L"2147483647"},
   };
-  for (const auto& c : cases) {
-    Form1& game = StartGame(c.stored);
-    EXPECT_EQ(game.HighScore, c.highScore) << c.stored;
-    EXPECT_EQ(frmMenu::Instance().hs.Caption(), c.caption) << c.stored;
+  for (const bool comma : {false, true}) {
+    std::optional<testing_support::CommaDecimalLocale> locale;
+    if (comma) {
+      locale.emplace();
+      ASSERT_TRUE(locale->Active()) << testing_support::kCommaDecimalLocale << " is not installed";
+    }
+    for (const auto& c : cases) {
+      Form1& game = StartGame(c.stored);
+      EXPECT_EQ(game.HighScore, c.highScore) << c.stored << (comma ? " (comma locale)" : "");
+      EXPECT_EQ(frmMenu::Instance().hs.Caption(), c.caption)
+          << c.stored << (comma ? " (comma locale)" : "");
+    }
   }
 }
 

@@ -161,6 +161,23 @@ TEST_F(Canvas, TagKeepsItsModeText) {
   EXPECT_EQ(platform::TextAfter(canvas_.Tag, L','), L"1");  // shortest form after a draw
 }
 
+// The Tag's numbers read back as they were written under a German locale too: a
+// mode of 2.5 is neither 1 nor 2, so nothing is painted, however often it is read,
+// and the handle gives the window every shape drawn.
+TEST_F(Canvas, TagReadsBackTheSameUnderACommaLocale) {
+  testing_support::CommaDecimalLocale locale;
+  ASSERT_TRUE(locale.Active()) << testing_support::kCommaDecimalLocale << " is not installed";
+  BeginRGNCanvas(canvas_, 2.5, 31 * PixelToTwipX(16), PixelToTwipY(56));
+  EXPECT_EQ(canvas_.Tag, L"0,2.5");
+  Draw(1, 0, 0);
+  Draw(2, 16, 0);
+  EXPECT_EQ(platform::TextAfter(canvas_.Tag, L','), L"2.5");
+  EXPECT_EQ(Surface(8, 8), canvas_.BackColor());
+  EXPECT_EQ(Surface(24, 8), canvas_.BackColor());
+  ApplyRGNCanvas(canvas_);
+  EXPECT_EQ(WindowRegionPixels(canvas_.hwnd()).size(), 2u * 252u);
+}
+
 TEST_F(Canvas, RedrawsLeaveNoRegionBehind) {
   for (int i = 0; i < 3; ++i) {  // warm up pictures and surfaces
     Draw(0, 0, 0);

@@ -332,12 +332,9 @@ TEST_F(HostileSettings, ANewBestIsStoredKeepingTheRestOrReported) {
       EXPECT_TRUE(after == *c.bytes) << "the file must stay as it was";
       continue;
     }
-    ASSERT_GE(script_.messages.size(), 2u);
-    EXPECT_EQ(script_.messages[0], L"負け！");
-    EXPECT_EQ(script_.messages[1], L"ハイスコア登録！（" + platform::ToText(kNewBest) + L"）");
     if (!writable) {
-      ASSERT_EQ(script_.messages.size(), 3u);
-      EXPECT_EQ(script_.messages[2], notSaved);
+      EXPECT_EQ(script_.messages, (std::vector<std::wstring>{L"負け！", notSaved}))
+          << "a best that was not stored is not announced";
       if (c.place == Place::FolderInItsPlace) {
         EXPECT_TRUE(std::filesystem::is_directory(SettingsFile()));
       } else {
@@ -346,7 +343,9 @@ TEST_F(HostileSettings, ANewBestIsStoredKeepingTheRestOrReported) {
       continue;
     }
 
-    EXPECT_EQ(script_.messages.size(), 2u);
+    EXPECT_EQ(script_.messages,
+              (std::vector<std::wstring>{
+                  L"負け！", L"ハイスコア登録！（" + platform::ToText(kNewBest) + L"）"}));
     if (c.text == Text::Utf16) {
       EXPECT_EQ(after.substr(0, 2), "\xFF\xFE") << "a UTF-16 file stays UTF-16";
     } else {

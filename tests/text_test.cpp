@@ -6,21 +6,43 @@
 
 #include "platform/Text.h"
 #include "rgn/mod_RGN_Proc.h"
+#include "tests/TestSupport.h"
 
 using namespace platform;
 
-TEST(Val, ReadsTheLeadingNumericPart) {
+namespace {
+
+// Reads every case of the table under whatever locale the C library has now.
+void ExpectValReadsTheLeadingNumericPart() {
+  const double infinity = std::numeric_limits<double>::infinity();
   const struct {
     const wchar_t* text;
     double value;
   } cases[] = {
       {L"250", 250},    {L"12.5", 12.5},  {L"13.5", 13.5}, {L"7abc", 7},     {L"abc", 0},
       {L"", 0},         {L"  42  ", 42},  {L"+8", 8},      {L"-5", -5},      {L"1e3", 1000},
-      {L"2e", 2},       {L".5", 0.5},     {L"5.", 5},      {L"0x10", 0},     {L"1 2", 1},
+      {L"2.5e2", 250},  {L"-1.35E+1", -13.5}, {L"2e", 2},  {L".5", 0.5},     {L"5.", 5},
+      {L"0x10", 0},     {L"1 2", 1},
       {L"１２３", 0},  // full-width digits are no number
-      {L"-", 0},        {L"1,5", 1},
+      {L"-", 0},        {L"1,5", 1},      {L"0.1", 0.1},
+      // Beyond a double's range: infinite, or zero when too small.
+      {L"1e400", infinity}, {L"-1e400", -infinity}, {L"1e-400", 0}, {L"0.000e999", 0},
+      {L"0.00001e-320", 0}, {L"0.01e310", 1e308},
   };
   for (const auto& c : cases) EXPECT_EQ(Val(c.text), c.value) << ToUtf8(c.text);
+}
+
+}  // namespace
+
+TEST(Val, ReadsTheLeadingNumericPart) { ExpectValReadsTheLeadingNumericPart(); }
+
+// A German desktop's locale reads "13.5" as 13 to the C library; Val does not care.
+TEST(Val, ReadsTheDecimalPointUnderACommaLocale) {
+  testing_support::CommaDecimalLocale locale;
+  ASSERT_TRUE(locale.Active()) << testing_support::kCommaDecimalLocale
+                               << " is not installed (scripts/common.sh makes it)";
+  ExpectValReadsTheLeadingNumericPart();
+  EXPECT_EQ(CLng(Val(L"13.5")), 14);
 }
 
 TEST(Val, ReadsHandlesExactlyAsSigned64BitNumbers) {
@@ -33,6 +55,10 @@ TEST(Val, ReadsHandlesExactlyAsSigned64BitNumbers) {
   EXPECT_EQ(ValInteger(L"x"), 0);
   EXPECT_EQ(ValInteger(L"2.5"), 2);
   EXPECT_EQ(ValInteger(L"99999999999999999999"), std::numeric_limits<std::int64_t>::max());
+  for (const std::int64_t limit : {std::numeric_limits<std::int64_t>::min(),
+                                   std::numeric_limits<std::int64_t>::max()}) {
+    EXPECT_EQ(ValInteger(ToText(limit) + L",1"), limit);
+  }
 }
 
 TEST(Rounding, IsHalfToEvenAndSaturatesAt32Bits) {
@@ -57,12 +83,26 @@ TEST(IntDiv, RoundsBothOperandsThenTruncates) {
   EXPECT_EQ(IntDiv(7, 0.4), 0);     // a divisor rounding to 0
 }
 
-TEST(NumberText, IsTheShortestDecimalForm) {
-  EXPECT_EQ(NumberText(1), L"1");
-  EXPECT_EQ(NumberText(1.0), L"1");
-  EXPECT_EQ(NumberText(2.5), L"2.5");
-  EXPECT_EQ(NumberText(-3), L"-3");
-  EXPECT_EQ(ToText(std::int64_t{-42}), L"-42");
+TEST(NumberText, IsTheShortestDecimalFormInAnyLocale) {
+  testing_support::CommaDecimalLocale locale;
+  ASSERT_TRUE(locale.Active()) << testing_support::kCommaDecimalLocale << " is not installed";
+  const struct {
+    double value;
+    const wchar_t* text;
+  } numbers[] = {
+      {1, L"1"}, {2.5, L"2.5"}, {-3, L"-3"}, {0, L"0"}, {-0.0, L"-0"}, {0.1, L"0.1"},
+      {1e21, L"1e+21"}, {9007199254740992.0, L"9007199254740992"}, {-1.5e-7, L"-1.5e-07"},
+  };
+  for (const auto& c : numbers) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+  const struct {
+    std::int64_t value;
+    const wchar_t* text;
+  } integers[] = {
+      {0, L"0"}, {7, L"7"}, {-42, L"-42"}, {1230, L"1230"},
+      {std::numeric_limits<std::int64_t>::max(), L"9223372036854775807"},
+      {std::numeric_limits<std::int64_t>::min(), L"-9223372036854775808"},
+  };
+  for (const auto& c : integers) EXPECT_EQ(ToText(c.value), c.text) << c.value;
 }
 
 // The conversions use the screen's factor, 15 twips per pixel at 96 dots per inch.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "game/Form1.h"
 #include "game/Module1.h"
@@ -301,17 +303,19 @@ TEST_F(Tick, LossShowsItsMessagesStoresANewBestAndEnds) {
   }
 }
 
-TEST_F(Tick, BestScoreThatCannotBeStoredIsReported) {
+// A best that could not be stored is not announced as registered: the loss, then
+// why it was not stored and where, then the end.
+TEST_F(Tick, BestScoreThatCannotBeStoredIsReportedNotAnnounced) {
   // A folder in the settings file's place: no write can succeed there.
   std::filesystem::create_directory(SettingsFile());
   game_->Score = 70;
   EnemyRow[1] = 2;
   EXPECT_THROW(game_->GameTick(), ProgramEnded);
   std::filesystem::remove(SettingsFile());
-  ASSERT_EQ(script_.messages.size(), 3u);
-  EXPECT_EQ(script_.messages[1], L"ハイスコア登録！（70）");
-  EXPECT_NE(script_.messages[2].find(L"ハイスコアを保存できませんでした。"), std::wstring::npos);
-  EXPECT_NE(script_.messages[2].find(SettingsFile().wstring()), std::wstring::npos);
+  EXPECT_EQ(script_.ends, 1);
+  EXPECT_EQ(script_.messages,
+            (std::vector<std::wstring>{
+                L"負け！", L"ハイスコアを保存できませんでした。\n保存先: " + SettingsFile().wstring()}));
 }
 
 TEST_F(Tick, TimerStartsTheGameOnTheSpaceBarInTheForeground) {

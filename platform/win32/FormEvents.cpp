@@ -62,10 +62,12 @@ int Form::ChooseFromPopupMenu(WindowHandle owner, MenuHandle popup) {
   // A popup menu closes properly only when its owner is the foreground window.
   ::SetForegroundWindow(window);
   FormEvents::ComposePending();
+  win32::RethrowKept();
   const int command = ::TrackPopupMenuEx(win32::ToHmenu(popup),
                                          TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD,
                                          pointer.x, pointer.y, window, nullptr);
   ::PostMessageW(window, WM_NULL, 0, 0);
+  win32::RethrowKept();
   return command;
 }
 
@@ -90,11 +92,11 @@ LRESULT CALLBACK FormEvents::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
   }
   // Messages sent during CreateWindowEx arrive before it returns the window.
   if (form->native_->window == nullptr) form->native_->window = hwnd;
-  struct Depth {
-    Depth() { ++windowProcDepth; }
-    ~Depth() { --windowProcDepth; }
-  } depth;
-  return Handle(*form, hwnd, message, wParam, lParam);
+  ++windowProcDepth;
+  win32::AtScopeEnd depth([] { --windowProcDepth; });
+  LRESULT result = 0;
+  win32::RunHandler([&] { result = Handle(*form, hwnd, message, wParam, lParam); });
+  return result;
 }
 
 LRESULT FormEvents::Handle(Form& formRef, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

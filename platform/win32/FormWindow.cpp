@@ -113,6 +113,7 @@ void Form::Show() {
 void Form::ShowModal() {
   // Windows gives the input to no window of ours when the modal form goes away, so
   // it goes back to the window that had it before the form loaded.
+  win32::RethrowKept();
   HWND previousForeground = ::GetForegroundWindow();
   Load();
   if (!loaded_) return;
@@ -125,27 +126,32 @@ void Form::ShowModal() {
       disabled.push_back(other);
     }
   }
-  Show();
-  HWND own = native_->window;
-  ::SetForegroundWindow(own);
-  ++g_modalLoops;
-  MSG message;
-  while (loaded_) {
-    FormEvents::ComposePending();
-    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      ::PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
-    if (!::IsDialogMessageW(own, &message)) {
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
+  {
+    ++g_modalLoops;
+    win32::AtScopeEnd ended([&disabled] {
+      --g_modalLoops;
+      for (HWND other : disabled) {
+        if (::IsWindow(other)) ::EnableWindow(other, TRUE);
+      }
+    });
+    Show();
+    HWND own = native_->window;
+    ::SetForegroundWindow(own);
+    MSG message;
+    while (loaded_ && !win32::ExceptionKept()) {
+      FormEvents::ComposePending();
+      const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+      if (got <= 0) {
+        ::PostQuitMessage(static_cast<int>(message.wParam));
+        break;
+      }
+      if (!::IsDialogMessageW(own, &message)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+      }
     }
   }
-  --g_modalLoops;
-  for (HWND other : disabled) {
-    if (::IsWindow(other)) ::EnableWindow(other, TRUE);
-  }
+  win32::RethrowKept();
   if (::IsWindow(previousForeground)) ::SetForegroundWindow(previousForeground);
 }
 

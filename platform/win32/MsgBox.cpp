@@ -9,6 +9,7 @@ namespace platform {
 void MsgBox(const std::wstring& text, MsgBoxIcon icon) {
   // The box's own loop runs until it closes: what the strip shows by now is
   // composed first.
+  win32::RethrowKept();
   FormEvents::ComposePending();
   if (const auto& scripted = script::Current().messageBox) {
     scripted(text);
@@ -17,6 +18,7 @@ void MsgBox(const std::wstring& text, MsgBoxIcon icon) {
   UINT style = MB_OK | MB_TASKMODAL | MB_SETFOREGROUND;
   if (icon == MsgBoxIcon::Exclamation) style |= MB_ICONEXCLAMATION;
   ::MessageBoxW(nullptr, text.c_str(), App::Title().c_str(), style);
+  win32::RethrowKept();
 }
 
 }  // namespace platform

@@ -14,7 +14,9 @@
 #include <sstream>
 
 #include "platform/App.h"
+#include "platform/Form.h"
 #include "platform/gtk/HandleTables.h"
+#include "platform/gtk/Handlers.h"
 #include "platform/gtk/Monitor.h"
 #include "platform/gtk/Native.h"
 #include "platform/gtk/PictureNative.h"
@@ -135,6 +137,8 @@ void HeldOpen::Release() {
 }
 
 const bool kHeldFilesShutOthersOut = false;
+
+const char kCommaDecimalLocale[] = "de_DE.UTF-8";
 
 std::string NarrowText(const std::wstring& text) { return platform::gtk::Utf8(text); }
 
@@ -316,7 +320,9 @@ LoopTimer::LoopTimer(std::chrono::milliseconds interval, std::function<void(int)
                       +[](gpointer data) -> gboolean {
                         auto* timer = static_cast<LoopTimer*>(data);
                         timer->firing_ = true;
-                        Fire(timer);
+                        // GLib called this: what the step throws waits for the
+                        // program's loop to pass it on.
+                        platform::gtk::RunHandler([timer] { Fire(timer); });
                         timer->firing_ = false;
                         return timer->id_ != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
                       },
@@ -529,6 +535,22 @@ bool PopupMenuShown() { return OpenPopupMenu() != nullptr; }
 
 void ClosePopupMenu() {
   if (GtkMenuShell* menu = OpenPopupMenu()) gtk_menu_shell_cancel(menu);
+}
+
+bool MessageBoxShown() {
+  GList* windows = gtk_window_list_toplevels();
+  bool shown = false;
+  for (GList* window = windows; window != nullptr; window = window->next) {
+    auto* widget = static_cast<GtkWidget*>(window->data);
+    if (GTK_IS_MESSAGE_DIALOG(widget) && gtk_widget_get_visible(widget)) shown = true;
+  }
+  g_list_free(windows);
+  return shown;
+}
+
+bool EventLoopsAtRest() {
+  return !platform::gtk::PopupMenuOpen() && !platform::ModalFormOpen() &&
+         !platform::gtk::ExceptionKept() && gtk_main_level() == 0;
 }
 
 std::vector<MenuEntry> MenuEntries(platform::MenuHandle handle) {

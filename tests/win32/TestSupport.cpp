@@ -3,6 +3,7 @@
 #include "tests/TestSupport.h"
 
 #include "platform/App.h"
+#include "platform/win32/FormNative.h"
 #include "platform/win32/PictureNative.h"
 
 #include <atomic>
@@ -76,6 +77,8 @@ void HeldOpen::Release() {
 }
 
 const bool kHeldFilesShutOthersOut = true;
+
+const char kCommaDecimalLocale[] = "German_Germany.1252";
 
 std::string NarrowText(const std::wstring& text) {
   if (text.empty()) return {};
@@ -263,7 +266,10 @@ LoopTimer::LoopTimer(std::chrono::milliseconds interval, std::function<void(int)
   id_ = ::SetTimer(nullptr, 0, static_cast<UINT>(interval.count()),
                    [](HWND, UINT, UINT_PTR id, DWORD) {
                      const auto found = LoopTimers().find(id);
-                     if (found != LoopTimers().end()) Fire(found->second);
+                     // Windows called this: what the step throws waits for the
+                     // program's loop to pass it on.
+                     if (found == LoopTimers().end()) return;
+                     platform::win32::RunHandler([&found] { Fire(found->second); });
                    });
   LoopTimers()[id_] = this;
 }
@@ -353,8 +359,11 @@ WindowWorkCounter::Counts WindowWorkCounter::Settle() {
   return Take();
 }
 
+// Sent, the request is handled before this returns; what its handler threw goes
+// on from here, as it would from the program's loop.
 void RequestClose(platform::WindowHandle window) {
   ::SendMessageW(platform::win32::ToHwnd(window), WM_CLOSE, 0, 0);
+  platform::win32::RethrowKept();
 }
 
 bool PopupMenuShown() {
@@ -363,6 +372,19 @@ bool PopupMenuShown() {
 }
 
 void ClosePopupMenu() { ::EndMenu(); }
+
+bool MessageBoxShown() {
+  HWND box = ::FindWindowW(L"#32770", nullptr);
+  return box != nullptr && ::IsWindowVisible(box) &&
+         ::GetWindowThreadProcessId(box, nullptr) == ::GetCurrentThreadId();
+}
+
+bool EventLoopsAtRest() {
+  using platform::FormEvents;
+  return !FormEvents::mainLoopDispatching && FormEvents::windowProcDepth == 0 &&
+         !FormEvents::MenuLoopRunning() && !platform::ModalFormOpen() &&
+         !platform::win32::ExceptionKept();
+}
 
 std::vector<MenuEntry> MenuEntries(platform::MenuHandle handle) {
   HMENU menu = platform::win32::ToHmenu(handle);

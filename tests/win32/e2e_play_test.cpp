@@ -5,6 +5,7 @@
 #include "platform/win32/Native.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <set>
@@ -159,6 +160,46 @@ TEST(EndToEndPlay, HandsQueuedOneAfterAnotherShowAsQueued) {
           << PictureInCell(top, 1) << " " << PictureInCell(top, 2) << " " << PictureInCell(top, 3);
     }
   }  // the game ends with its process object
+}
+
+// A folder in the settings file's place: the best of a won clash cannot be stored,
+// and after the loss the player reads that, with the file's path, and no
+// announcement. A hand that the front enemy beats loses the game at once.
+TEST(EndToEndPlay, ABestThatCannotBeStoredIsReportedNotAnnounced) {
+  TempFolder folder(L"e2e_unsaved");
+  std::filesystem::create_directory(folder.Path() / L"Tovrel.ini");
+  GameProcess game(folder.Path());
+  const int top = StartStrip(game);
+  ASSERT_GE(top, 0) << "no shaped game window appeared";
+  const int front = PictureInCell(top, 26);
+  ASSERT_GE(front, 4) << "cell 26 shows no enemy hand";
+  const int hand = Beating(front - 3);
+  Xdotool(L"mousemove " + At(24, top + 24));
+  Xdotool(L"keydown space sleep 0.2 keyup space");
+  Pause(300ms);
+  Xdotool(L"keydown " + ArrowFor(hand) + L" sleep 0.15 keyup " + ArrowFor(hand));
+  Pause(400ms);
+  Xdotool(L"keydown space sleep 0.15 keyup space");
+  Pause(2s);  // the volley flies to its clash and wins
+
+  int next = 0;
+  for (int cell = 2; cell <= 30 && next == 0; ++cell) {
+    if (PictureInCell(top, cell) >= 4) next = PictureInCell(top, cell) - 3;
+  }
+  ASSERT_NE(next, 0) << "no enemy hand left on the row";
+  const int losing = Beating(Beating(next));  // the hand that `next` beats
+  Xdotool(L"keydown " + ArrowFor(losing) + L" sleep 0.15 keyup " + ArrowFor(losing));
+  Pause(400ms);
+  Xdotool(L"keydown space sleep 0.15 keyup space");
+
+  EXPECT_EQ(NextMessage(game, 60s), L"負け！");
+  EXPECT_EQ(platform::ToUtf8(NextMessage(game, 10s)),
+            platform::ToUtf8(L"ハイスコアを保存できませんでした。\n保存先: " + folder.Text() +
+                             L"\\Tovrel.ini"));
+  DWORD exitCode = 1;
+  ASSERT_TRUE(game.WaitForExit(10s, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / L"Tovrel.ini"));
 }
 
 TEST(EndToEndPlay, MouseStartsQueuesFiresAndOpensTheMenu) {

@@ -20,14 +20,17 @@ class MenuTest(e2e.GameTestCase):
         return menu, shell, items, best
 
     def test_popup_menu_reads_the_same_in_any_locale(self):
-        self.home.write_settings(b"[DATA]\nHIGHSCORE=-7\n")
-        # The locales every Debian has, and the Japanese one that install_packages makes.
-        for locale in ("C", "C.UTF-8", "ja_JP.UTF-8"):
+        # A sign, a decimal point, an exponent and a half that rounds to even: -13.5
+        # is -14, also where the decimal mark is a comma.
+        self.home.write_settings(b"[DATA]\nHIGHSCORE=-1.35e1\n")
+        # The locales every Debian has, and the Japanese and German ones that
+        # install_packages makes.
+        for locale in ("C", "C.UTF-8", "ja_JP.UTF-8", "de_DE.UTF-8"):
             with self.subTest(locale):
                 game, strip = self.start_game({"LC_ALL": locale, "LANG": locale})
                 _, _, items, best = self.read_menu(game, strip)
                 self.assertEqual(items[0], ("menu", "ﾊｲｽｺｱ"))
-                self.assertEqual(best, [("menu item", "-7")])
+                self.assertEqual(best, [("menu item", "-14")])
                 game.signal(e2e.signal.SIGTERM)
                 self.assertEqual(game.wait_for_end(), (0, ""))
 

@@ -1,5 +1,7 @@
 """Games played with real clicks and keys, lost, and their message boxes answered."""
 
+import os
+
 import tovrel_e2e as e2e
 
 
@@ -87,11 +89,13 @@ class PlayTest(e2e.GameTestCase):
                 self.board_when(strip, lambda b: not e2e.player_hands(b) or
                                 self.message_box_shown(game), "the volley", timeout=5)
 
-    def answer_message_box(self, game, by):
+    def answer_message_box(self, game, by, accessible_name="Tovrel"):
         """Reads the next message box and presses its OK by "enter", by a "click" or
-        by the button's own "action", as a screen reader does; returns its texts."""
+        by the button's own "action", as a screen reader does; returns its texts.
+        A box with a warning's icon is named by its kind for the screen reader, its
+        window keeps the program's title."""
         box = e2e.wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
-        self.assertEqual(box.name, "Tovrel")
+        self.assertEqual(box.name, accessible_name)
         self.assertIn("modal", e2e.states(box))
         window = self.screen.wait_for_window(game, "Tovrel")
         self.assertIn("_NET_WM_STATE_MODAL", self.screen.atoms(window, "_NET_WM_STATE"))
@@ -162,6 +166,20 @@ class PlayTest(e2e.GameTestCase):
                                             f"{queued} in the cells from 1")
                     self.assertEqual(e2e.player_hands(board), list(range(1, len(queued) + 1)))
                 game.kill()
+
+    def test_a_best_that_cannot_be_stored_is_reported_not_announced(self):
+        # A folder in the settings file's place: no write can succeed there.
+        os.makedirs(self.home.settings)
+        game, strip = self.start_game()
+        self.start_by_clicking_the_label(game, strip)
+        self.win_one_clash_by_keys(strip)
+        e2e.wait_until(lambda: e2e.score_text(game) == "000010", 3, what="the score 10")
+        self.lose_by_clicks(strip, picture_at_queue=3)
+        self.assertEqual(self.answer_message_box(game, by="enter"), ["負け！"])
+        self.assertEqual(self.answer_message_box(game, by="click", accessible_name="Warning"),
+                         ["ハイスコアを保存できませんでした。\n保存先: " + self.home.settings])
+        self.assertEqual(game.wait_for_end(), (0, ""))
+        self.assertTrue(os.path.isdir(self.home.settings))
 
     def test_a_loss_below_the_stored_best_leaves_the_file_alone(self):
         self.home.write_settings(b"[Other]\r\nname=\xe5\x80\xa4\r\n[DATA]\r\nHIGHSCORE=5000\r\n")
