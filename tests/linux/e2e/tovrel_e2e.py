@@ -343,15 +343,22 @@ class Screen:
         return [self.atom_name(a) for a in self.property(window, name) or []]
 
     def windows_of(self, game):
-        """The top-level windows of the game's process, in stacking order."""
+        """The top-level windows of the game's process, in stacking order. A window
+        manager puts each of them into a frame of its own, a child of the root."""
         windows = []
-        for window in self.root.query_tree().children:
+
+        def look(window, depth):
             try:
                 pid = self.property(window, "_NET_WM_PID")
                 if pid and pid[0] == game.pid:
                     windows.append(window)
+                elif not pid and depth < 2:
+                    for child in window.query_tree().children:
+                        look(child, depth + 1)
             except Exception:  # the window went away meanwhile
-                continue
+                pass
+        for window in self.root.query_tree().children:
+            look(window, 0)
         return windows
 
     def mapped_windows_of(self, game, title=None):
