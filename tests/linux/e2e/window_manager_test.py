@@ -1,44 +1,15 @@
 """The strip under a real window manager (openbox): docked at the work area's left
 and bottom edges as panels come and go, and shown on every workspace."""
 
-import os
-import subprocess
-
 import tovrel_e2e as e2e
-
-DESKTOPS = 4
-ALL_DESKTOPS = 0xFFFFFFFF
-OPENBOX_CONFIG = f"""<?xml version="1.0"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <desktops><number>{DESKTOPS}</number><firstdesk>1</firstdesk></desktops>
-</openbox_config>
-"""
 
 
 class WindowManagerTest(e2e.GameTestCase):
 
     def setUp(self):
         super().setUp()
-        config = os.path.join(self.home.path, "openbox-rc.xml")
-        with open(config, "w") as f:
-            f.write(OPENBOX_CONFIG)
-        # Openbox takes up the workspace that the root names, the one the last test
-        # left shown: each test starts on the first. What the last openbox left on
-        # the root goes, so that the wait below sees this one's.
-        from Xlib import Xatom
-        root = self.screen.root
-        root.change_property(self.screen.atom("_NET_CURRENT_DESKTOP"), Xatom.CARDINAL, 32, [0])
-        for name in ("_NET_NUMBER_OF_DESKTOPS", "_NET_WORKAREA"):
-            root.delete_property(self.screen.atom(name))
-        self.screen.display.sync()
-        env = dict(os.environ, HOME=self.home.path, XDG_CONFIG_HOME=self.home.config)
-        self.openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", config],
-                                        env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        self.openbox = e2e.start_openbox(self.screen, self.home.path)
         self.addCleanup(self._stop_openbox)
-        e2e.wait_until(lambda: self.screen.property(root, "_NET_NUMBER_OF_DESKTOPS") == [DESKTOPS]
-                       and self.screen.property(root, "_NET_WORKAREA"),
-                       what="openbox with its workspaces and work area")
         self.width, self.height = e2e.SCREEN_WIDTH, e2e.SCREEN_HEIGHT
         self._destroyed = []
 
@@ -48,24 +19,8 @@ class WindowManagerTest(e2e.GameTestCase):
 
     # --- What the test puts on the desktop ---------------------------------------------
 
-    def panel(self, edge, thickness, desktop=ALL_DESKTOPS):
-        """A dock along one edge of the screen that reserves its thickness there, as
-        desktop panels do; the window manager leaves it out of the work area."""
-        from Xlib import X, Xatom
-        box = {"left": (0, 0, thickness, self.height),
-               "bottom": (0, self.height - thickness, self.width, thickness)}[edge]
-        strut = {"left": [thickness, 0, 0, 0, 0, self.height - 1, 0, 0, 0, 0, 0, 0],
-                 "bottom": [0, 0, 0, thickness, 0, 0, 0, 0, 0, 0, 0, self.width - 1]}[edge]
-        screen = self.screen
-        window = screen.root.create_window(*box, 0, X.CopyFromParent,
-                                           background_pixel=screen.display.screen().black_pixel)
-        window.change_property(screen.atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM, 32,
-                               [screen.atom("_NET_WM_WINDOW_TYPE_DOCK")])
-        window.change_property(screen.atom("_NET_WM_STRUT_PARTIAL"), Xatom.CARDINAL, 32, strut)
-        window.change_property(screen.atom("_NET_WM_STRUT"), Xatom.CARDINAL, 32, strut[:4])
-        window.change_property(screen.atom("_NET_WM_DESKTOP"), Xatom.CARDINAL, 32, [desktop])
-        window.map()
-        screen.display.sync()
+    def panel(self, edge, thickness, desktop=e2e.ALL_DESKTOPS):
+        window = e2e.make_panel(self.screen, edge, thickness, desktop)
         self.addCleanup(self._destroy, window)
         return window
 
@@ -108,12 +63,7 @@ class WindowManagerTest(e2e.GameTestCase):
         return window.get_attributes().map_state == X.IsViewable
 
     def work_area(self):
-        """The current workspace's work area as left, top, right, bottom."""
-        root = self.screen.root
-        values = self.screen.property(root, "_NET_WORKAREA") or []
-        current = (self.screen.property(root, "_NET_CURRENT_DESKTOP") or [0])[0]
-        x, y, width, height = values[4 * current:4 * current + 4]
-        return x, y, x + width, y + height
+        return e2e.work_area(self.screen)
 
     def wait_until_docked(self, strip, left, bottom, what):
         """Waits until the strip stands with its left edge at left and its bottom
@@ -156,7 +106,7 @@ class WindowManagerTest(e2e.GameTestCase):
 
     def test_the_strip_shows_on_every_workspace(self):
         _, strip = self.start_game()
-        self.assertEqual(self.screen.property(strip, "_NET_WM_DESKTOP"), [ALL_DESKTOPS])
+        self.assertEqual(self.screen.property(strip, "_NET_WM_DESKTOP"), [e2e.ALL_DESKTOPS])
         other = self.plain_window()
         e2e.wait_until(lambda: self.viewable(other), 3, what="the plain window shown")
         for desktop in (1, 2, 3, 0):
