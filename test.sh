@@ -38,11 +38,35 @@ run_on_screen() {
   ctest --output-on-failure "$@"
 }
 
+# Runs ctest under openbox with panels along the left and bottom edges. They go up
+# before Wine starts, since Wine reads the work area only then.
+run_beside_panels() {
+  stop_wine
+  stop_display
+  start_display
+  local ready
+  ready=$(mktemp)
+  /usr/bin/python3 "$TOVREL_ROOT/tests/linux/e2e/panels.py" left:60 bottom:40 >"$ready" &
+  local panels=$!
+  for _ in $(seq 100); do
+    grep -q ready "$ready" && break
+    sleep 0.1
+  done
+  echo "Work area: $(cat "$ready")"
+  grep -q ready "$ready" || { echo "The panels did not come up" >&2; rm -f "$ready"; return 1; }
+  rm -f "$ready"
+  use_wine_prefix "$BUILD_DIR"
+  ctest --output-on-failure "$@"
+  kill "$panels"
+}
+
 if [ $# -eq 0 ]; then
   # The strip on a screen smaller than itself and on a larger one.
   for screen in 400x300x24 1280x1024x24; do
     echo "Screen $screen:"
     run_on_screen "$screen" -R 'EndToEnd\.StripIsDockedAndPlaysOnAnyScreen'
   done
+  echo "Panels on the left and at the bottom:"
+  run_beside_panels -R 'EndToEnd\.StripIsDockedAndPlaysOnAnyScreen'
 fi
 run_on_screen 1024x768x24 -j "$(nproc)" "$@"

@@ -112,15 +112,17 @@ void Form1::SetupLevel() {
   DrawBoard();
 }
 
-// Left edge on the screen's left edge, bottom edge on the bottom of the work area:
-// directly above a taskbar at the bottom of the screen.
+// Bottom edge on the bottom of the work area, directly above a taskbar at the
+// bottom of the screen; left edge on the work area's left edge, so that a taskbar
+// or dock on the left covers neither the score panel nor the buttons.
 void Form1::Dock() {
   SetTop(WorkAreaHeight() - PixelToTwipY(kStripHeightPixels));
-  SetLeft(0);
+  SetLeft(WorkAreaLeft());
 }
 
-// The taskbar moved or grew, or the screen changed: dock again by the same rule, so
-// the strip never ends up off the screen or under the taskbar. The game goes on.
+// The taskbar or a panel moved or grew, or the screen changed: dock again by the
+// same rule, so the strip never ends up off the screen or under a panel. The game
+// goes on.
 void Form1::Form_WorkAreaChanged() { Dock(); }
 
 void Form1::DrawShape(float shape, double x, double y) { DrawRGNShape(shape, *this, x, y); }

@@ -17,9 +17,15 @@ enum class SystemMetric { CyCaption = 4, CyFullScreen = 17 };
 
 int GetSystemMetrics(SystemMetric metric);
 
-// The bottom edge of the primary screen's work area (the screen less the taskbar),
-// in pixels from the top of the screen.
-int WorkAreaBottom();
+// A rectangle on the screen, in pixels from the screen's top-left corner; right and
+// bottom lie just outside it.
+struct PixelRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The primary screen's work area: the screen less the taskbar, panels and docks
+// along any of its edges.
+PixelRect WorkArea();
 
 // The state of a virtual key: bit 15 down now, bit 0 pressed since the previous
 // query of that key. Scripted in tests (platform/Script.h).

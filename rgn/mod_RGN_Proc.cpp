@@ -84,9 +84,14 @@ std::int32_t WorkAreaHeight() {
   const double factor = platform::Screen::TwipsPerPixelY();
   int pixels = user::GetSystemMetrics(user::SystemMetric::CyFullScreen) +
                user::GetSystemMetrics(user::SystemMetric::CyCaption);
-  const int workAreaBottom = user::WorkAreaBottom();
+  const int workAreaBottom = user::WorkArea().bottom;
   if (pixels > workAreaBottom) pixels = workAreaBottom;
   return platform::CLng(factor * pixels);
+}
+
+// A taskbar or dock along the left edge moves the work area's left edge off 0.
+std::int32_t WorkAreaLeft() {
+  return platform::CLng(platform::Screen::TwipsPerPixelX() * user::WorkArea().left);
 }
 
 // --- Internal canvas steps ------------------------------------------------------

@@ -43,6 +43,9 @@ void ApplyRGNCanvas(platform::Form& canvas);
 // twips: the caption and full-screen client heights, or the work area's bottom edge
 // where that lies higher.
 std::int32_t WorkAreaHeight();
+// The left edge of the primary screen's work area in twips: 0 unless a taskbar,
+// panel or dock takes space along the screen's left edge.
+std::int32_t WorkAreaLeft();
 std::int32_t PixelToTwipX(double pixels);
 std::int32_t PixelToTwipY(double pixels);
 std::int32_t TwipToPixelX(double twips);

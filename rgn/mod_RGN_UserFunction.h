@@ -15,6 +15,7 @@ inline void DrawRGNShape(double shape, platform::Form& canvas, double& x, double
 inline void ApplyRGNCanvas(platform::Form& canvas) { mod_RGN_Proc::ApplyRGNCanvas(canvas); }
 
 inline std::int32_t WorkAreaHeight() { return mod_RGN_Proc::WorkAreaHeight(); }
+inline std::int32_t WorkAreaLeft() { return mod_RGN_Proc::WorkAreaLeft(); }
 inline std::int32_t PixelToTwipX(double pixels) { return mod_RGN_Proc::PixelToTwipX(pixels); }
 inline std::int32_t PixelToTwipY(double pixels) { return mod_RGN_Proc::PixelToTwipY(pixels); }
 inline std::int32_t TwipToPixelX(double twips) { return mod_RGN_Proc::TwipToPixelX(twips); }

@@ -32,6 +32,7 @@ install_packages() {
   wanted+=("${TOVREL_DEB_PACKAGES[@]}" lintian desktop-file-utils man-db bsdextrautils)
   # The native end-to-end tests: X shapes, the accessibility bus and its reader.
   wanted+=(python3-xlib python3-pyatspi at-spi2-core dbus)
+  wanted+=(openbox)  # a real window manager, with panels and workspaces
   wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
   install_missing "${wanted[@]}"
   install_japanese_locale

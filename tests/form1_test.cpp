@@ -62,11 +62,12 @@ TEST_F(StartUp, WithoutSettingsFileTheFirstLevelWaits) {
 
 TEST_F(StartUp, TheStripIsDockedAtTheWorkAreasBottomLeft) {
   Form1& game = StartGame();
-  EXPECT_EQ(game.Left(), 0);
+  EXPECT_EQ(game.Left(), mod_RGN_Proc::WorkAreaLeft());
   EXPECT_EQ(game.Width(), 31 * 240);
   EXPECT_EQ(game.Height(), 840);
   EXPECT_EQ(game.Top(), mod_RGN_Proc::WorkAreaHeight() - 840);
   const testing_support::ScreenRect window = testing_support::WindowRect(game.hwnd());
+  EXPECT_EQ(window.left, testing_support::WorkArea().left);
   EXPECT_LE(window.bottom, testing_support::WorkArea().bottom);
   EXPECT_EQ(window.right - window.left, 496);
   EXPECT_EQ(window.bottom - window.top, 56);

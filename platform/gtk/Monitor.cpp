@@ -32,11 +32,15 @@ gboolean CheckWorkArea(gpointer) {
 
 void WorkAreaMayHaveChanged() { g_idle_add(&CheckWorkArea, nullptr); }
 
-// Window managers and panels publish the work area on the root window.
+// Window managers publish the work area of each workspace on the root window, and
+// which workspace is shown: a panel on one workspace only gives that one a work
+// area of its own.
 GdkFilterReturn WatchRootProperties(GdkXEvent* xevent, GdkEvent*, gpointer) {
   const auto* event = static_cast<const XEvent*>(xevent);
-  if (event->type == PropertyNotify &&
-      event->xproperty.atom == gdk_x11_get_xatom_by_name("_NET_WORKAREA")) {
+  if (event->type != PropertyNotify) return GDK_FILTER_CONTINUE;
+  const Atom property = event->xproperty.atom;
+  if (property == gdk_x11_get_xatom_by_name("_NET_WORKAREA") ||
+      property == gdk_x11_get_xatom_by_name("_NET_CURRENT_DESKTOP")) {
     WorkAreaMayHaveChanged();
   }
   return GDK_FILTER_CONTINUE;

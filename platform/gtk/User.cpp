@@ -116,12 +116,12 @@ bool SetWindowRgn(WindowHandle window, RegionHandle region, bool redraw) {
   return true;
 }
 
-int WorkAreaBottom() {
+PixelRect WorkArea() {
   GdkMonitor* monitor = gtk::PrimaryMonitor();
-  if (monitor == nullptr) return 0;
+  if (monitor == nullptr) return {};
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
-  return area.y + area.height;
+  return {area.x, area.y, area.x + area.width, area.y + area.height};
 }
 
 int GetSystemMetrics(SystemMetric metric) {
@@ -129,7 +129,7 @@ int GetSystemMetrics(SystemMetric metric) {
     case SystemMetric::CyCaption:
       return kCaptionPixels;
     case SystemMetric::CyFullScreen:
-      return WorkAreaBottom() - kCaptionPixels;
+      return WorkArea().bottom - kCaptionPixels;
     default:
       return 0;
   }

@@ -47,12 +47,12 @@ bool SetWindowRgn(WindowHandle window, RegionHandle region, bool redraw) {
 
 int GetSystemMetrics(SystemMetric metric) { return ::GetSystemMetrics(static_cast<int>(metric)); }
 
-int WorkAreaBottom() {
+PixelRect WorkArea() {
   RECT area{};
   if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
-    return ::GetSystemMetrics(SM_CYSCREEN);
+    return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
   }
-  return area.bottom;
+  return {area.left, area.top, area.right, area.bottom};
 }
 
 std::int16_t GetAsyncKeyState(int virtualKey) {

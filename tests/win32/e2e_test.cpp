@@ -30,13 +30,13 @@ bool ScreenShowsPicture(int x, int y, int picture) {
   }
   return true;
 }
-// Checks that the strip is docked at the left edge on the work area's bottom with
-// its start-up outline, and returns where it is.
+// Checks that the strip is docked at the work area's left and bottom edges with its
+// start-up outline, and returns where it is.
 RECT ExpectDockedStrip(HWND strip) {
   RECT window{}, workArea{};
   ::GetWindowRect(strip, &window);
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
-  EXPECT_EQ(window.left, 0);
+  EXPECT_EQ(window.left, workArea.left);
   EXPECT_EQ(window.right - window.left, 496);
   EXPECT_EQ(window.bottom, workArea.bottom);
   EXPECT_EQ(WindowRegionPixels(platform::win32::ToHandle<platform::WindowHandle>(strip)).size(), 2780u);
@@ -70,8 +70,9 @@ TEST(EndToEnd, StartsAsTheShapedStripAboveTheTaskbar) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / L"Tovrel.ini"));
 }
 
-// test.sh runs this once more on a screen smaller than the strip and on a larger
-// one: the strip keeps its place at the left edge above the taskbar, and plays.
+// test.sh runs this once more on a screen smaller than the strip, on a larger one
+// and under a window manager with panels along the left and bottom edges: the strip
+// keeps its place at the work area's left edge above the taskbar, and plays.
 TEST(EndToEnd, StripIsDockedAndPlaysOnAnyScreen) {
   TempFolder folder(L"e2e_screen");
   GameProcess game(folder.Path());
@@ -80,17 +81,20 @@ TEST(EndToEnd, StripIsDockedAndPlaysOnAnyScreen) {
   const RECT window = ExpectDockedStrip(strip);
   std::printf("screen %d x %d, strip at %ld, %ld\n", ::GetSystemMetrics(SM_CXSCREEN),
               ::GetSystemMetrics(SM_CYSCREEN), window.left, window.top);
-  EXPECT_EQ(ScreenPixel(44, window.top + 13), kTeal);
+  EXPECT_EQ(ScreenPixel(window.left + 44, window.top + 13), kTeal);
 
   const auto labelPixels = [&] {
     std::vector<COLORREF> pixels;
     for (int y = 4; y < 13; ++y) {
-      for (int x = 4; x < 47; ++x) pixels.push_back(ScreenPixel(x, window.top + y));
+      for (int x = 4; x < 47; ++x) {
+        pixels.push_back(ScreenPixel(window.left + x, window.top + y));
+      }
     }
     return pixels;
   };
   const std::vector<COLORREF> before = labelPixels();
-  Xdotool(L"mousemove 20 " + std::to_wstring(window.top + 8) + L" click 1");  // "Click!"
+  Xdotool(L"mousemove " + std::to_wstring(window.left + 20) + L" " +
+          std::to_wstring(window.top + 8) + L" click 1");  // "Click!"
   Pause(std::chrono::milliseconds(1500));
   EXPECT_TRUE(game.Running());
   EXPECT_NE(labelPixels(), before) << "the score replaced \"Click!\"";

@@ -1,5 +1,5 @@
 // What the strip asks of the Windows window manager: a change of the work area
-// docks it again; a timer switched off and on in its own event. These read Windows
+// docks it again at the area's left and bottom edges; a timer switched off and on in its own event. These read Windows
 // state (messages of the real window).
 #include <gtest/gtest.h>
 
@@ -40,23 +40,35 @@ TEST_F(WindowDocking, TheStripDocksAgainWhenTheWorkAreaChanges) {
   const auto rows = Module1::EnemyRow;
   game_->Score = 70;
   const struct {
+    int leftInset;    // a taskbar or dock of this width along the left edge
     int bottomInset;  // a taskbar of this height at the bottom of the screen
-  } cases[] = {{40}, {120}, {0}};
+  } cases[] = {{0, 40}, {0, 120}, {60, 0}, {60, 40}, {0, 0}};
   for (const auto& c : cases) {
     RECT area = original;
+    area.left = c.leftInset;
     area.bottom = ::GetSystemMetrics(SM_CYSCREEN) - c.bottomInset;
     ASSERT_TRUE(::SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0));
     ::SendMessageW(window_, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
     RECT strip{};
     ::GetWindowRect(window_, &strip);
-    EXPECT_EQ(strip.bottom, area.bottom) << c.bottomInset;
-    EXPECT_EQ(strip.left, 0);
+    EXPECT_EQ(strip.bottom, area.bottom) << c.leftInset << ", " << c.bottomInset;
+    EXPECT_EQ(strip.left, c.leftInset) << c.leftInset << ", " << c.bottomInset;
     EXPECT_EQ(strip.right - strip.left, 496);
+    EXPECT_EQ(strip.bottom - strip.top, 56);
   }
-  ::SystemParametersInfoW(SPI_SETWORKAREA, 0, &original, 0);
+  // A change of the screen docks the strip too.
+  RECT aside = original;
+  aside.left = 60;
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_SETWORKAREA, 0, &aside, 0));
   ::SendMessageW(window_, WM_DISPLAYCHANGE, 32, 0);
   RECT strip{};
   ::GetWindowRect(window_, &strip);
+  EXPECT_EQ(strip.left, 60);
+  EXPECT_EQ(strip.bottom, original.bottom);
+  ::SystemParametersInfoW(SPI_SETWORKAREA, 0, &original, 0);
+  ::SendMessageW(window_, WM_DISPLAYCHANGE, 32, 0);
+  ::GetWindowRect(window_, &strip);
+  EXPECT_EQ(strip.left, original.left);
   EXPECT_EQ(strip.bottom, original.bottom);
   EXPECT_EQ(Module1::EnemyRow, rows) << "docking leaves the game alone";
   EXPECT_EQ(game_->Score, 70);

@@ -266,6 +266,71 @@ def take_screenshot(name, x, y, width, height):
 
 
 
+# --- A window manager and panels ---------------------------------------------------------
+
+ALL_DESKTOPS = 0xFFFFFFFF
+OPENBOX_DESKTOPS = 4
+
+
+def start_openbox(screen, folder):
+    """Starts openbox on the screen's display with OPENBOX_DESKTOPS workspaces, the
+    first one shown, and waits until it has published them and the work area. Its
+    configuration goes into folder. Returns the process."""
+    from Xlib import Xatom
+    config = os.path.join(folder, "openbox-rc.xml")
+    with open(config, "w") as f:
+        f.write('<?xml version="1.0"?>\n'
+                '<openbox_config xmlns="http://openbox.org/3.4/rc"><desktops>'
+                f'<number>{OPENBOX_DESKTOPS}</number><firstdesk>1</firstdesk>'
+                '</desktops></openbox_config>\n')
+    # Openbox takes up the workspace that the root names, the one a window manager
+    # before it left shown; what that one left on the root goes, so that the wait
+    # below sees this one's.
+    root = screen.root
+    root.change_property(screen.atom("_NET_CURRENT_DESKTOP"), Xatom.CARDINAL, 32, [0])
+    for name in ("_NET_NUMBER_OF_DESKTOPS", "_NET_WORKAREA"):
+        root.delete_property(screen.atom(name))
+    screen.display.sync()
+    env = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder,
+               DISPLAY=screen.display.get_display_name())
+    openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", config], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: screen.property(root, "_NET_NUMBER_OF_DESKTOPS") == [OPENBOX_DESKTOPS]
+               and screen.property(root, "_NET_WORKAREA"),
+               what="openbox with its workspaces and work area")
+    return openbox
+
+
+def make_panel(screen, edge, thickness, desktop=ALL_DESKTOPS):
+    """A dock along the left or bottom edge of the screen that reserves its thickness
+    there, as desktop panels do; a window manager leaves it out of the work area."""
+    from Xlib import X, Xatom
+    geometry = screen.root.get_geometry()
+    width, height = geometry.width, geometry.height
+    box = {"left": (0, 0, thickness, height),
+           "bottom": (0, height - thickness, width, thickness)}[edge]
+    strut = {"left": [thickness, 0, 0, 0, 0, height - 1, 0, 0, 0, 0, 0, 0],
+             "bottom": [0, 0, 0, thickness, 0, 0, 0, 0, 0, 0, 0, width - 1]}[edge]
+    window = screen.root.create_window(*box, 0, X.CopyFromParent,
+                                       background_pixel=screen.display.screen().black_pixel)
+    window.change_property(screen.atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM, 32,
+                           [screen.atom("_NET_WM_WINDOW_TYPE_DOCK")])
+    window.change_property(screen.atom("_NET_WM_STRUT_PARTIAL"), Xatom.CARDINAL, 32, strut)
+    window.change_property(screen.atom("_NET_WM_STRUT"), Xatom.CARDINAL, 32, strut[:4])
+    window.change_property(screen.atom("_NET_WM_DESKTOP"), Xatom.CARDINAL, 32, [desktop])
+    window.map()
+    screen.display.sync()
+    return window
+
+
+def work_area(screen):
+    """The shown workspace's work area as left, top, right, bottom."""
+    values = screen.property(screen.root, "_NET_WORKAREA") or []
+    current = (screen.property(screen.root, "_NET_CURRENT_DESKTOP") or [0])[0]
+    x, y, width, height = values[4 * current:4 * current + 4]
+    return x, y, x + width, y + height
+
+
 # --- The X server's view ------------------------------------------------------------------
 
 STRIP_WIDTH, STRIP_HEIGHT = 496, 56
@@ -343,15 +408,22 @@ class Screen:
         return [self.atom_name(a) for a in self.property(window, name) or []]
 
     def windows_of(self, game):
-        """The top-level windows of the game's process, in stacking order."""
+        """The top-level windows of the game's process, in stacking order. A window
+        manager puts each of them into a frame of its own, a child of the root."""
         windows = []
-        for window in self.root.query_tree().children:
+
+        def look(window, depth):
             try:
                 pid = self.property(window, "_NET_WM_PID")
                 if pid and pid[0] == game.pid:
                     windows.append(window)
+                elif not pid and depth < 2:
+                    for child in window.query_tree().children:
+                        look(child, depth + 1)
             except Exception:  # the window went away meanwhile
-                continue
+                pass
+        for window in self.root.query_tree().children:
+            look(window, 0)
         return windows
 
     def mapped_windows_of(self, game, title=None):
