@@ -52,7 +52,8 @@ start_fresh_display() {
   return 1
 }
 
-# The version the package must carry: the one CMake builds.
+# The version the package must carry: the one CMake builds, which CMake hands the
+# tests in TOVREL_VERSION.
 expected_version() {
-  grep -oP '^project\(Tovrel VERSION \K[0-9]+(\.[0-9]+)*' "$TOVREL_ROOT/CMakeLists.txt"
+  echo "${TOVREL_VERSION:?TOVREL_VERSION is not set (CTest sets it)}"
 }
