@@ -1,4 +1,5 @@
-# Helpers for the shell tests of the Debian package. Sourced, not run.
+# Helpers for the shell tests of the release packages (the Debian package, the
+# Windows zip). Sourced, not run.
 
 set -euo pipefail
 
