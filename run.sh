@@ -52,7 +52,7 @@ run_native() {
 
 run_windows() {
   install_windows_packages
-  build_tovrel "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
+  build_windows "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
   ensure_display
   trap 'stop_wine; stop_display' EXIT
   use_wine_prefix "$BUILD_DIR"
@@ -69,7 +69,7 @@ run_windows() {
 
 make_release() {
   install_release_packages
-  package_release "$BUILD_DIR"
+  package_zip "$BUILD_DIR"
   package_release_deb "$BUILD_DIR"
 }
 

@@ -10,12 +10,12 @@ NATIVE_DIR=${TOVREL_NATIVE_BUILD_DIR:-$TOVREL_ROOT/build-linux}
 install_packages
 build_native "$NATIVE_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON
 # The Windows build's tests compare its profile functions with the native build's.
-build_tovrel "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON \
-             -DTOVREL_NATIVE_BUILD_DIR="$NATIVE_DIR"
+build_windows "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON \
+              -DTOVREL_NATIVE_BUILD_DIR="$NATIVE_DIR"
 # The release package too: its executable is checked like a player's download.
-release_zip=$(package_release "$BUILD_DIR")
+release_zip=$(package_zip "$BUILD_DIR")
 release_dir=$(dirname "$release_zip")/release/$(basename "$release_zip" -win64.zip)
-export TOVREL_RELEASE_EXE="Z:${release_dir}/Tovrel.exe"
+export TOVREL_RELEASE_EXE="Z:${release_dir}/Tovrel.exe" TOVREL_RELEASE_ZIP="$release_zip"
 
 trap 'stop_wine; stop_display' EXIT
 

@@ -4,6 +4,8 @@
 
 TOVREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WINE64=/usr/lib/wine/wine64
+# package_deb and release_commit_time.
+source "$TOVREL_ROOT/scripts/package_deb.sh"
 WINESERVER=/usr/lib/wine/wineserver
 
 as_root() {
@@ -22,6 +24,9 @@ TOVREL_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine64 fonts-ipaf
 # The Debian package: dpkg-shlibdeps, dpkg-gencontrol and the icons made from the
 # Windows icon.
 TOVREL_DEB_PACKAGES=(dpkg-dev imagemagick)
+# The checks of both release packages: the Debian package's tools, the reader of
+# AppStream metadata, and icoutils, which reads an executable's resources.
+TOVREL_RELEASE_CHECK_PACKAGES=(lintian desktop-file-utils appstream icoutils)
 
 # Installs whatever the builds and the tests of both programs need and is not
 # there yet.
@@ -29,7 +34,7 @@ install_packages() {
   local wanted=("${TOVREL_NATIVE_PACKAGES[@]}" "${TOVREL_HEADLESS_PACKAGES[@]}"
                 "${TOVREL_WINDOWS_PACKAGES[@]}" xdotool x11-utils googletest)
   # The Debian package and its checks (the man page is rendered by man and col).
-  wanted+=("${TOVREL_DEB_PACKAGES[@]}" lintian desktop-file-utils man-db bsdextrautils)
+  wanted+=("${TOVREL_DEB_PACKAGES[@]}" "${TOVREL_RELEASE_CHECK_PACKAGES[@]}" man-db bsdextrautils)
   # The native end-to-end tests: X shapes, the accessibility bus and its reader.
   wanted+=(python3-xlib python3-pyatspi at-spi2-core dbus)
   wanted+=(openbox)  # a real window manager, with panels and workspaces
@@ -167,21 +172,70 @@ stop_wine() {
 
 # Builds the optimised executable in <build>/release, strips it and packs it with the
 # read-me files into <build>/Tovrel-<version>-win64.zip. Prints the zip's path.
-package_release() {
+# Packed twice from the same commit, the zip is the same file byte for byte: the
+# executable's link time and the time of every entry are SOURCE_DATE_EPOCH (the last
+# commit's time unless it is set), the entries go in in one order with fixed modes,
+# and no owner or extra time is stored.
+package_zip() {
   local build_dir=$1
   local release_dir="$build_dir/release"
-  build_tovrel "$release_dir" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF >/dev/null
-  local version
-  version=$(sed -n 's/^project(Tovrel VERSION \([0-9.]*\).*/\1/p' "$TOVREL_ROOT/CMakeLists.txt")
+  build_windows "$release_dir" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF >/dev/null
+  local version epoch
+  version=$(built_version "$release_dir")
+  epoch=${SOURCE_DATE_EPOCH:-$(release_commit_time)}
   local dist="$release_dir/Tovrel-$version"
   rm -rf "$dist"
   mkdir -p "$dist"
   x86_64-w64-mingw32-strip -o "$dist/Tovrel.exe" "$release_dir/bin/Tovrel.exe"
+  set_pe_timestamp "$dist/Tovrel.exe" "$epoch"
   cp "$TOVREL_ROOT/docs/release/README.txt" "$TOVREL_ROOT/docs/release/README-ja.txt" "$dist/"
-  local zip_file="$build_dir/Tovrel-$version-win64.zip"
+  chmod 755 "$dist" "$dist/Tovrel.exe"
+  chmod 644 "$dist"/README*.txt
+  touch --date="@$epoch" "$dist" "$dist"/*
+  local zip_file
+  zip_file="$(cd "$build_dir" && pwd)/Tovrel-$version-win64.zip"
   rm -f "$zip_file"
-  (cd "$release_dir" && zip -q -r "$zip_file" "Tovrel-$version")
+  # A zip stores local times: in UTC they are the same wherever it is packed.
+  (cd "$release_dir" && find "Tovrel-$version" | LC_ALL=C sort |
+     TZ=UTC zip -q -X -@ "$zip_file")
   echo "$zip_file"
+}
+
+# Sets the link time in a PE file's header (a 32-bit count of seconds since 1970),
+# which the linker and strip fill with the time they ran, and then the header's
+# checksum, which covers the time.
+set_pe_timestamp() {
+  local exe=$1 epoch=$2
+  local pe_header
+  pe_header=$(od -An -tu4 -j 60 -N 4 "$exe" | tr -d ' ')
+  write_le32 "$exe" $((pe_header + 8)) "$epoch"
+  # After the "PE\0\0" signature, the 20-byte file header and 64 bytes of the
+  # optional header.
+  local checksum_at=$((pe_header + 88))
+  write_le32 "$exe" "$checksum_at" 0
+  write_le32 "$exe" "$checksum_at" "$(pe_checksum "$exe" "$checksum_at")"
+}
+
+# The checksum of a PE file whose checksum field (at the given offset) is 0: its
+# 16-bit words added with the carries folded back in, plus its length.
+pe_checksum() {
+  local exe=$1
+  od -An -v -tu2 "$exe" | awk -v size="$(stat -c %s "$exe")" '
+    { for (i = 1; i <= NF; i++) { sum += $i; if (sum >= 65536) sum = sum % 65536 + 1 } }
+    END { printf "%d\n", sum + size }'
+}
+
+write_le32() {
+  local file=$1 offset=$2 value=$3
+  local bytes="" i
+  for i in 0 8 16 24; do bytes+=$(printf '\\%03o' $(( value >> i & 255 ))); done
+  printf "$bytes" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
+}
+
+# The version a configured build folder was made for: project() in CMakeLists.txt,
+# which CMake writes into <build>/version.txt.
+built_version() {
+  cat "$1/version.txt"
 }
 
 # Builds the optimised native program in <build>/release-linux with Debian's
@@ -195,7 +249,7 @@ package_release_deb() {
   linker_flags=$(cd "$TOVREL_ROOT" && deb_build_flag LDFLAGS)
   build_native "$release_dir" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF \
                "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_EXE_LINKER_FLAGS=$linker_flags" >/dev/null
-  "$TOVREL_ROOT/scripts/package_deb.sh" "$release_dir/bin/tovrel" "$build_dir"
+  package_deb "$release_dir/bin/tovrel" "$(built_version "$release_dir")" "$build_dir"
 }
 
 # One of the flags Debian builds its own packages with, all hardening included
@@ -204,8 +258,9 @@ deb_build_flag() {
   DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"
 }
 
-# Configures and builds into the given folder with the MinGW-w64 toolchain.
-build_tovrel() {
+# Configures and builds the Windows program into the given folder with the MinGW-w64
+# toolchain: <build>/bin/Tovrel.exe.
+build_windows() {
   local build_dir=$1; shift
   cmake -S "$TOVREL_ROOT" -B "$build_dir" \
         -DCMAKE_TOOLCHAIN_FILE="$TOVREL_ROOT/cmake/mingw-w64-x86_64.cmake" "$@" >/dev/null

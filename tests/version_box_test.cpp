@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,35 @@ using testing_support::VersionBox;
 
 platform::WindowHandle Box() { return frm_Version::Instance().WindowIfLoaded(); }
 
+std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// The 32 x 32 picture of the program's icon file, row by row from the top, read
+// from the file itself: an 8-bit image with its palette.
+std::vector<platform::Color> IconArt32() {
+  const std::string ico = testing_support::ReadFileBytes(TOVREL_ICON_FILE);
+  for (std::size_t entry = 6; entry < 6 + 16 * LittleEndian(ico, 4, 2); entry += 16) {
+    if (ico[entry] != 32 || LittleEndian(ico, entry + 6, 2) != 8) continue;
+    const std::size_t header = LittleEndian(ico, entry + 12, 4);
+    const std::size_t palette = header + LittleEndian(ico, header, 4);
+    const std::size_t pixels = palette + 4 * 256;
+    std::vector<platform::Color> art;
+    for (int y = 31; y >= 0; --y) {  // the rows are stored bottom-up
+      for (int x = 0; x < 32; ++x) {
+        const std::size_t colour = palette + 4 * static_cast<unsigned char>(ico[pixels + 32 * y + x]);
+        art.push_back(platform::Rgb(static_cast<unsigned char>(ico[colour + 2]),
+                                    static_cast<unsigned char>(ico[colour + 1]),
+                                    static_cast<unsigned char>(ico[colour])));
+      }
+    }
+    return art;
+  }
+  return {};
+}
+
 }  // namespace
 
 TEST_F(VersionBox, LoadsHiddenAndCentredWithItsCaption) {
@@ -42,21 +73,20 @@ TEST_F(VersionBox, LoadsHiddenAndCentredWithItsCaption) {
   EXPECT_LE(std::abs(window.top + window.bottom - (screen.top + screen.bottom)), 1);
 }
 
-// The icon at 180, 240 twips at its own 32 × 32 pixels, and the rule across the
-// whole width: white on the row of 870 twips, the window-text colour (black) on the
-// row of 885 twips below it, on the box's grey.
+// The icon at 180, 240 twips: the icon file's 32 × 32 art pixel for pixel, though
+// the file holds larger images too; and the rule across the whole width: white on
+// the row of 870 twips, the window-text colour (black) on the row of 885 twips below
+// it, on the box's grey.
 TEST_F(VersionBox, ShowsItsIconAndTheRuleAcrossItsWidth) {
   constexpr platform::Color kBoxBack = platform::Rgb(0xF0, 0xF0, 0xF0);
   struct Expected {
     int x, y;
     platform::Color colour;
   };
-  std::vector<Expected> expected = {
-      {12, 16, platform::Rgb(0xC0, 0xC0, 0xC0)},  // the icon's grey bevel
-      {15, 19, platform::Rgb(0x00, 0x80, 0x80)},  // its teal square
-      {43, 47, platform::Rgb(0x80, 0x80, 0x80)},  // the bevel's dark edge
-      {44, 48, kBoxBack},
-  };
+  const std::vector<platform::Color> art = IconArt32();
+  ASSERT_EQ(art.size(), 32u * 32u) << "no 8-bit 32 x 32 image in " << TOVREL_ICON_FILE;
+  std::vector<Expected> expected = {{44, 48, kBoxBack}};
+  for (int i = 0; i < 32 * 32; ++i) expected.push_back({12 + i % 32, 16 + i / 32, art[i]});
   for (int x : {0, 1, 130, 261, 262}) {
     expected.push_back({x, 57, kBoxBack});
     expected.push_back({x, 58, platform::Rgb(0xFF, 0xFF, 0xFF)});
@@ -74,10 +104,13 @@ TEST_F(VersionBox, ShowsItsIconAndTheRuleAcrossItsWidth) {
   frm_Version::Instance().Show();
   // Shown once its first paint has reached the screen, whenever that is.
   testing_support::PumpMessagesUntil([&] { return wrong().empty(); }, 3s);
-  for (const auto& [e, shown] : wrong()) {
+  const auto found = wrong();
+  for (std::size_t i = 0; i < found.size() && i < 10; ++i) {
+    const auto& [e, shown] = found[i];
     ADD_FAILURE() << "pixel " << e.x << ", " << e.y << " shows " << std::hex << shown
                   << " for " << e.colour;
   }
+  EXPECT_TRUE(found.empty()) << found.size() << " pixels differ";
 }
 
 // Each way of closing the box ends ShowModal with the box unloaded and the game

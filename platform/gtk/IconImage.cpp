@@ -2,6 +2,7 @@
 // for the whole run.
 #include "platform/IconImage.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -23,14 +24,60 @@ std::map<std::int64_t, GdkPixbuf*>& Pixbufs() {
   return *pixbufs;
 }
 
+std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// The image of an .ico file that suits a side of sizePixels, as a file of its own:
+// the image of that side, else the smallest larger one, else the largest. GdkPixbuf
+// would take the largest image of the whole file and scale it, blurring the small
+// pixel art that the icon holds at its own sizes. A PNG image is its own file; any
+// other becomes an .ico of one image. Empty when the file is no icon file.
+std::string IconImageFile(const unsigned char* data, std::size_t size, int sizePixels) {
+  constexpr std::size_t kHeader = 6, kEntry = 16;
+  if (size < kHeader || LittleEndian(data + 2, 2) != 1) return {};
+  const std::size_t count = LittleEndian(data + 4, 2);
+  if (size < kHeader + count * kEntry) return {};
+  const unsigned char* best = nullptr;
+  int bestSide = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char* entry = data + kHeader + i * kEntry;
+    const int side = entry[0] == 0 ? 256 : entry[0];  // one byte; 0 stands for 256
+    const bool better = best == nullptr ||
+                        (side >= sizePixels ? bestSide < sizePixels || side < bestSide
+                                            : bestSide < sizePixels && side > bestSide);
+    if (better) {
+      best = entry;
+      bestSide = side;
+    }
+  }
+  if (best == nullptr) return {};
+  const std::size_t length = LittleEndian(best + 8, 4), offset = LittleEndian(best + 12, 4);
+  if (offset > size || length > size - offset) return {};
+  const std::string image(reinterpret_cast<const char*>(data + offset), length);
+  if (image.compare(0, 4, "\x89PNG") == 0) return image;
+  std::string file(reinterpret_cast<const char*>(data), kHeader);
+  file[4] = 1;
+  file[5] = 0;
+  std::string single(reinterpret_cast<const char*>(best), kEntry);
+  const std::uint32_t newOffset = kHeader + kEntry;
+  for (int i = 0; i < 4; ++i) single[12 + i] = static_cast<char>(newOffset >> (8 * i) & 0xFF);
+  return file + single + image;
+}
+
 GdkPixbuf* LoadIcon(int resourceId, int sizePixels) {
   const gtk::EmbeddedFile* file =
       gtk::FindEmbeddedFile("ICON" + std::to_string(resourceId));
   if (file == nullptr) return nullptr;
+  const std::string image = IconImageFile(file->data, file->size, sizePixels);
+  if (image.empty()) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   gdk_pixbuf_loader_set_size(loader, sizePixels, sizePixels);
   GdkPixbuf* pixbuf = nullptr;
-  if (gdk_pixbuf_loader_write(loader, file->data, file->size, nullptr) &&
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(image.data()),
+                              image.size(), nullptr) &&
       gdk_pixbuf_loader_close(loader, nullptr)) {
     if (GdkPixbuf* loaded = gdk_pixbuf_loader_get_pixbuf(loader)) {
       pixbuf = gdk_pixbuf_get_width(loaded) == sizePixels

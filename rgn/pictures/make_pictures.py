@@ -13,7 +13,10 @@ Running this script (re)writes, next to itself:
     pic7.bmp  16x16  burst
     pic8.bmp  48x16  score panel with a red triangle (not shown by the game)
 
-and ../../menu/Tovrel.ico, the 32x32 256-colour program icon.
+and ../../menu/Tovrel.ico, the program icon: the 32x32 256-colour art,
+beside it the same art at 16 and 48 pixels (averaged by area) and at 256
+pixels (each pixel an 8x8 block, PNG-compressed as Windows stores its large
+icons).
 
 The game clips every picture to a window-region shape: pictures 0-6 and 8
 lose exactly their four corner pixels (which are white here), picture 7
@@ -27,6 +30,7 @@ Standard library only; the BMP and ICO writers are a few lines of struct.
 
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ICON_PATH = os.path.normpath(os.path.join(HERE, "..", "..", "menu", "Tovrel.ico"))
@@ -343,8 +347,43 @@ def bmp_bytes(img):
     return head + info + data
 
 
-def ico_bytes(img):
-    """One 32x32 8-bit palettised image with an all-clear AND mask."""
+def area_average(img, size):
+    """img scaled to size x size by area averaging: every source pixel
+    repeated to a common multiple of both sizes, then averaged in blocks.
+    Colours stay true where the art is flat; edges blend as they shrink."""
+    common = img.w * size // gcd(img.w, size)
+    up, down = common // img.w, common // size
+    out = Image(size, size, None)
+    for y in range(size):
+        for x in range(size):
+            total = [0, 0, 0]
+            for sy in range(y * down, (y + 1) * down):
+                for sx in range(x * down, (x + 1) * down):
+                    colour = img.get(sx // up, sy // up)
+                    for i in range(3):
+                        total[i] += colour[i]
+            n = down * down
+            out.set(x, y, tuple((t + n // 2) // n for t in total))
+    return out
+
+
+def pixel_blocks(img, factor):
+    """img enlarged by factor, each pixel becoming a factor x factor block."""
+    out = Image(img.w * factor, img.h * factor, None)
+    for y in range(out.h):
+        for x in range(out.w):
+            out.set(x, y, img.get(x // factor, y // factor))
+    return out
+
+
+def gcd(a, b):
+    while b:
+        a, b = b, a % b
+    return a
+
+
+def dib_icon_image(img):
+    """One icon image as a palettised 8-bit DIB with an all-clear AND mask."""
     colours = []
     for row in img.px:
         for c in row:
@@ -364,10 +403,43 @@ def ico_bytes(img):
     andmask = b"\0" * (mask_stride * img.h)
     info = struct.pack("<IiiHHIIiiII", 40, img.w, img.h * 2, 1, 8, 0,
                        len(xor) + len(andmask), 0, 0, 256, 0)
-    body = info + pal + xor + andmask
-    icondir = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", img.w, img.h, 0, 0, 1, 8, len(body), 6 + 16)
-    return icondir + entry + body
+    return info + pal + xor + andmask, 8
+
+
+def png_icon_image(img):
+    """One icon image as an opaque 32-bit RGBA PNG."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data)))
+    raw = b"".join(b"\0" + b"".join(bytes((r, g, b, 255)) for r, g, b in row)
+                   for row in img.px)
+    header = struct.pack(">IIBBBBB", img.w, img.h, 8, 6, 0, 0, 0)
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    return png, 32
+
+
+def icon_images():
+    """The icon's images, smallest first: (picture, encoded bytes, bit count)."""
+    art = icon_picture()
+    images = [area_average(art, 16), art, area_average(art, 48)]
+    encoded = [(img,) + dib_icon_image(img) for img in images]
+    large = pixel_blocks(art, 8)
+    encoded.append((large,) + png_icon_image(large))
+    return encoded
+
+
+def ico_bytes(images):
+    """An .ico file of the given (picture, bytes, bit count) images."""
+    icondir = struct.pack("<HHH", 0, 1, len(images))
+    entries, bodies = b"", b""
+    offset = 6 + 16 * len(images)
+    for img, body, bits in images:
+        # A side of 256 is written as 0: the field is one byte.
+        entries += struct.pack("<BBBBHHII", img.w % 256, img.h % 256, 0, 0, 1,
+                               bits, len(body), offset + len(bodies))
+        bodies += body
+    return icondir + entries + bodies
 
 
 def picture_path(i):
@@ -379,7 +451,7 @@ def write_all():
         with open(picture_path(i), "wb") as f:
             f.write(bmp_bytes(img))
     with open(ICON_PATH, "wb") as f:
-        f.write(ico_bytes(icon_picture()))
+        f.write(ico_bytes(icon_images()))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the Debian package holds and declares: its control fields, every file
-# with its owner and mode, a stripped game, a valid desktop entry, theme icons of
-# the sizes their folders name, a man page that renders cleanly, plain UTF-8
-# read-me files, and no error from lintian.
+# with its owner and mode, a stripped game, a valid desktop entry, AppStream
+# metadata that software centres accept, theme icons of the sizes their folders
+# name, a man page that renders cleanly, plain UTF-8 read-me files, and nothing
+# that lintian warns of, pedantic tags included.
 #   tests/linux/deb_contents_test.sh PACKAGE.deb
 source "$(dirname "$0")/support.sh"
 
@@ -39,7 +40,7 @@ Priority       | ^optional$
 Maintainer     | ^[^<>]+ <[^<>@]+@[^<>@]+>$
 Installed-Size | ^[1-9][0-9]*$
 Depends        | (^|, )libgtk-3-0( \(|,|$)
-Recommends     | ^fonts-ipafont-gothic \| fonts-noto-cjk$
+Depends        | (^|, )fonts-ipafont-gothic \| fonts-japanese-gothic(,|$)
 Description    | ^[a-z].{9,79}$"
   check_fields "$fields" control_field
   [ -n "$(dpkg-deb --field "$deb" Description | tail -n +2)" ] || fail "the Description has no paragraph below its first line"
@@ -59,6 +60,10 @@ check_file_list() {
 -rw-r--r-- usr/share/icons/hicolor/16x16/apps/tovrel.png
 -rw-r--r-- usr/share/icons/hicolor/32x32/apps/tovrel.png
 -rw-r--r-- usr/share/icons/hicolor/48x48/apps/tovrel.png
+-rw-r--r-- usr/share/icons/hicolor/64x64/apps/tovrel.png
+-rw-r--r-- usr/share/icons/hicolor/128x128/apps/tovrel.png
+-rw-r--r-- usr/share/icons/hicolor/256x256/apps/tovrel.png
+-rw-r--r-- usr/share/metainfo/org.example.tovrel.metainfo.xml
 -rw-r--r-- usr/share/man/man6/tovrel.6.gz"
   local expected actual
   expected=$(
@@ -108,22 +113,26 @@ desktop_key() {
       "$root/usr/share/applications/tovrel.desktop"
 }
 
-# Each icon has the size its folder names and shows the Windows icon's art: both
-# scaled down to the smaller of their sizes by area averaging, they differ by
-# little (a picture moved by one pixel differs by 0.2, another picture by more).
-# A size that the Windows icon holds is that picture unchanged, pixel for pixel.
+# Each icon has the size its folder names and shows the Windows icon's 32-pixel
+# art: both scaled down to the smaller of their sizes by area averaging, they
+# differ by little (a picture moved by one pixel differs by 0.2, another picture
+# by more). A size that the Windows icon holds is that picture unchanged, pixel
+# for pixel. A multiple of 32 is the art in blocks, not blurred: it has no colour
+# that the art lacks, and averaged back to 32 pixels it is the art exactly.
 check_icons() {
   local ico="$TOVREL_ROOT/menu/Tovrel.ico"
-  local art art_size
-  art=$(identify -format '%p %w\n' "$ico" | sort -k2,2n | tail -n 1)
-  art_size=${art#* }
+  local art
+  art="$ico[$(identify -format '%p %w\n' "$ico" | awk '$2 == 32 { print $1; exit }')]"
+  local art_colours
+  art_colours=$(identify -format '%k' "$art")
   local png size side
   for png in "$root"/usr/share/icons/hicolor/*/apps/tovrel.png; do
     size=$(basename "$(dirname "$(dirname "$png")")")
+    side=${size%x*}
     [ "$(identify -format '%wx%h' "$png")" = "$size" ] || fail "$size/apps/tovrel.png is not $size"
-    side=$(( ${size%x*} < art_size ? ${size%x*} : art_size ))
+    local small=$(( side < 32 ? side : 32 ))
     local distance
-    distance=$(convert "$ico[${art%% *}]" "$png" -scale "${side}x${side}!" -metric RMSE -compare \
+    distance=$(convert "$art" "$png" -scale "${small}x${small}!" -metric RMSE -compare \
                        -format '%[distortion]' info: 2>&1) || true
     awk -v d="$distance" 'BEGIN { exit !(d + 0 == d && d < 0.15) }' ||
       fail "$size/apps/tovrel.png does not show the Windows icon's picture (distance $distance)"
@@ -134,7 +143,64 @@ check_icons() {
       differing=$(compare -metric AE "$ico[$frame]" "$png" null: 2>&1) || true
       [ "$differing" = 0 ] || fail "$size/apps/tovrel.png differs from the Windows icon in $differing pixels"
     fi
+    if [ $(( side % 32 )) -eq 0 ] && [ "$side" -gt 32 ]; then
+      local colours averaged
+      colours=$(identify -format '%k' "$png")
+      averaged=$(convert "$png" -scale 32x32 png:- | compare -metric AE "$art" - null: 2>&1) || true
+      [ "$colours" -le "$art_colours" ] && [ "$averaged" = 0 ] ||
+        fail "$size/apps/tovrel.png is not the 32-pixel art in blocks ($colours colours, $averaged pixels off)"
+    fi
   done
+}
+
+# The AppStream metadata that software centres list the game by: valid for
+# appstreamcli, named after its id, launching the package's own desktop entry,
+# releasing the package's version, in English and Japanese, under free licences.
+check_appstream() {
+  local files=("$root"/usr/share/metainfo/*.metainfo.xml)
+  [ "${#files[@]}" -eq 1 ] && [ -f "${files[0]}" ] || { fail "no single metainfo file"; return; }
+  METAINFO=${files[0]}
+  appstreamcli validate --no-net "$METAINFO" >"$TEST_DIR/appstream.log" 2>&1 ||
+    fail "appstreamcli validate: $(cat "$TEST_DIR/appstream.log")"
+  # element | Perl regular expression its text must match (Japanese: kana or kanji)
+  local elements="
+id               | ^$(basename "$METAINFO" .metainfo.xml)$
+id               | ^[a-z0-9]+(\.[a-z0-9_]+){2,}$
+launchable       | ^tovrel\.desktop$
+project_license  | ^MIT$
+metadata_license | ^(FSFAP|CC0-1\.0|CC-BY-4\.0|MIT)$
+release          | ^$(expected_version)$
+summary          | ^[A-Z][ -~]{9,}$
+summary[ja]      | [\p{Hiragana}\p{Katakana}\p{Han}]
+description      | ^(?=.*rock-paper-scissors)[ -~×]{100,}$
+description[ja]  | ^(?=.*じゃんけん).{50,}$
+content_rating   | ^oars-1\.[01]$"
+  check_fields "$elements" metainfo_text
+  [ -f "$root/usr/share/applications/$(metainfo_text launchable)" ] ||
+    fail "the metainfo launches $(metainfo_text launchable), which the package does not hold"
+}
+
+# The text of an element of the metainfo file, its paragraphs joined; "name[ja]"
+# is its Japanese one, "release" the version of its release, "content_rating" the
+# rating's type.
+metainfo_text() {
+  python3 - "$METAINFO" "$1" <<'PY'
+import re, sys
+import xml.etree.ElementTree as ET
+component = ET.parse(sys.argv[1]).getroot()
+name, lang = re.fullmatch(r"([a-z_]+)(?:\[(\w+)\])?", sys.argv[2]).groups()
+LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+def in_lang(element):
+    return element.get(LANG) == lang
+if name == "release":
+    print(component.find("releases/release").get("version"))
+elif name == "content_rating":
+    print(component.find("content_rating").get("type"))
+elif name == "description":
+    print(" ".join(" ".join(p.text.split()) for p in component.find("description") if in_lang(p)))
+else:
+    print(" ".join(e.text.strip() for e in component.findall(name) if in_lang(e)))
+PY
 }
 
 check_man_page() {
@@ -177,8 +243,8 @@ japanese_letters() {
 }
 
 check_lintian() {
-  lintian --fail-on error --display-info "$deb" >"$TEST_DIR/lintian.log" 2>&1 ||
-    fail "lintian found errors"
+  lintian --pedantic --fail-on error,warning,pedantic --display-info "$deb" >"$TEST_DIR/lintian.log" 2>&1 ||
+    fail "lintian found errors, warnings or pedantic tags"
   grep -E '^[EWI]: ' "$TEST_DIR/lintian.log" || true
 }
 
@@ -186,6 +252,7 @@ check_control_fields
 check_file_list
 check_game_binary
 check_desktop_entry
+check_appstream
 check_icons
 check_man_page
 check_read_me_files

@@ -9,10 +9,10 @@ binary=$(realpath "$1")
 make_test_dir
 package="$TOVREL_ROOT/scripts/package_deb.sh"
 
-first=$("$package" "$binary" "$TEST_DIR/first" 2>/dev/null)
+first=$("$package" "$binary" "$(expected_version)" "$TEST_DIR/first" 2>/dev/null)
 sleep 1
 mkdir -p "$TEST_DIR/elsewhere"
-second=$(cd "$TEST_DIR/elsewhere" && umask 077 && TZ=Asia/Tokyo "$package" "$binary" "$TEST_DIR/second" 2>/dev/null)
+second=$(cd "$TEST_DIR/elsewhere" && umask 077 && TZ=Asia/Tokyo "$package" "$binary" "$(expected_version)" "$TEST_DIR/second" 2>/dev/null)
 
 if ! cmp -s "$first" "$second"; then
   fail "the two builds differ"

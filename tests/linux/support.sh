@@ -1,4 +1,5 @@
-# Helpers for the shell tests of the Debian package. Sourced, not run.
+# Helpers for the shell tests of the release packages (the Debian package, the
+# Windows zip). Sourced, not run.
 
 set -euo pipefail
 
@@ -52,7 +53,8 @@ start_fresh_display() {
   return 1
 }
 
-# The version the package must carry: the one CMake builds.
+# The version the package must carry: the one CMake builds, which CMake hands the
+# tests in TOVREL_VERSION.
 expected_version() {
-  grep -oP '^project\(Tovrel VERSION \K[0-9]+(\.[0-9]+)*' "$TOVREL_ROOT/CMakeLists.txt"
+  echo "${TOVREL_VERSION:?TOVREL_VERSION is not set (CTest sets it)}"
 }

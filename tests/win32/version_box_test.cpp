@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -271,6 +272,28 @@ TEST_F(VersionBox, IsAFixedTopmostDialogCentredOnTheScreen) {
   EXPECT_EQ(bigIcon, reinterpret_cast<LRESULT>(
                          ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TOVREL),
                                       IMAGE_ICON, 32, 32, LR_SHARED)));
+}
+
+// The program's manifest asks for version 6 of the common controls, so the OK
+// button is theirs and looks like the system's buttons: its window procedure lies
+// in the side-by-side assembly of Common-Controls 6 (without the manifest, in
+// user32.dll).
+TEST_F(VersionBox, OkIsAButtonOfCommonControlsSix) {
+  frm_Version::Instance().Load();
+  HWND ok = ::GetWindow(BoxWindow(), GW_CHILD);
+  ASSERT_NE(ok, nullptr);
+  HMODULE owner = nullptr;
+  ASSERT_TRUE(::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                       GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   reinterpret_cast<LPCWSTR>(::GetWindowLongPtrW(ok, GWLP_WNDPROC)),
+                                   &owner));
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(owner, path, MAX_PATH);
+  std::wstring lower(path);
+  std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
+  EXPECT_NE(lower.find(L"microsoft.windows.common-controls_"), std::wstring::npos) << lower;
+  EXPECT_NE(lower.find(L"_6.0."), std::wstring::npos) << lower;
+  EXPECT_NE(lower.find(L"\\comctl32.dll"), std::wstring::npos) << lower;
 }
 
 TEST_F(VersionBox, OkIsTheOnlyButtonAndTheDefault) {

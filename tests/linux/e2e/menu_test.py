@@ -83,7 +83,7 @@ class MenuTest(e2e.GameTestCase):
             set(self.screen.atoms(window, "_NET_WM_STATE")))
         self.assertIn("modal", e2e.states(box))
         icon = e2e.icon_rows(self.screen.property(window, "_NET_WM_ICON") or [], 32)
-        self.assertEqual(icon, e2e.load_image("menu/Tovrel.ico"), "the window icon")
+        self.assertEqual(icon, e2e.load_icon_image(32), "the window icon")
         # The two-tone rule across the whole box: the white lines at 870 twips (row
         # 58) are drawn last, over the upper half of the dark 2-pixel line at 885.
         rule = [set(row) for row in self.screen.pixels(x, y + 57, width, 4)]

@@ -350,6 +350,15 @@ def load_image(path):
             for y in range(height)]
 
 
+def load_icon_image(size):
+    """The size x size picture of the program's icon file, which holds several."""
+    path = os.path.join(SOURCE_ROOT, "menu", "Tovrel.ico")
+    frames = subprocess.run(["identify", "-format", "%p %w\n", path], check=True,
+                            capture_output=True, text=True).stdout.split("\n")
+    index = next(frame.split()[0] for frame in frames if frame.split()[1:] == [str(size)])
+    return load_image(os.path.join("menu", f"Tovrel.ico[{index}]"))
+
+
 def load_picture(number):
     """The picture rgn/pictures/pic<number>.bmp."""
     return load_image(os.path.join("rgn", "pictures", f"pic{number}.bmp"))
