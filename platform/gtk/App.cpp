@@ -28,14 +28,14 @@ void DoEvents() {
   // One look at the sources per dispatch: asking whether anything is pending and
   // then dispatching it would poll the display twice for every event, and the
   // canvas services events after every redraw.
-  while (!gtk::ExceptionKept() && g_main_context_iteration(nullptr, FALSE)) {
+  while (!ExceptionKept() && g_main_context_iteration(nullptr, FALSE)) {
   }
-  gtk::RethrowKept();
+  RethrowKept();
 }
 
 int Run() {
   if (!gtk::NoFormsLeft() && !LoadedForms().empty()) gtk_main();
-  gtk::RethrowKept();
+  RethrowKept();
   return 0;
 }
 

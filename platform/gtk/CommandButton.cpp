@@ -21,7 +21,7 @@ void CommandButton::Create() {
                 Screen::TwipsToPixelsY(design_.top));
   g_signal_connect_swapped(button, "clicked", G_CALLBACK(+[](gpointer self) {
                              auto* commandButton = static_cast<CommandButton*>(self);
-                             gtk::RunHandler(
+                             RunHandler(
                                  [commandButton] { commandButton->Command(commandButton->commandId_); });
                            }),
                            this);

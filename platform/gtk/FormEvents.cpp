@@ -107,7 +107,7 @@ gboolean FormEvents::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer dat
     if (button == MouseButton::Left) form.pressedControl_ = control;
     return TRUE;
   }
-  gtk::RunHandler([&] {
+  RunHandler([&] {
     form.Form_MouseDown(button, ShiftState(event->state),
                         static_cast<float>(x * Screen::TwipsPerPixelX()),
                         static_cast<float>(y * Screen::TwipsPerPixelY()));
@@ -123,7 +123,7 @@ gboolean FormEvents::ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer d
   form.pressedControl_ = nullptr;
   const int x = static_cast<int>(std::floor(event->x));
   const int y = static_cast<int>(std::floor(event->y));
-  if (pressed->TakesClickAt(x, y)) gtk::RunHandler([pressed] { pressed->Click(); });
+  if (pressed->TakesClickAt(x, y)) RunHandler([pressed] { pressed->Click(); });
   return TRUE;
 }
 
@@ -145,7 +145,7 @@ gboolean FormEvents::Configure(GtkWidget*, GdkEventConfigure* event, gpointer da
 // The display's close requests are taken before GTK sees them (Loop.cpp); this is
 // for the ones that GTK makes itself, as gtk_window_close does.
 gboolean FormEvents::DeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
-  gtk::RunHandler([data] { static_cast<Form*>(data)->Unload(UnloadMode::FormControlMenu); });
+  RunHandler([data] { static_cast<Form*>(data)->Unload(UnloadMode::FormControlMenu); });
   return TRUE;  // the form's unload destroys the window, or keeps it
 }
 
@@ -160,7 +160,7 @@ int Form::ChooseFromPopupMenu(WindowHandle owner, MenuHandle menu) {
   const gulong closed = g_signal_connect_swapped(popup, "deactivate",
                                                  G_CALLBACK(&g_main_loop_quit), loop);
   {
-    gtk::AtScopeEnd cleanUp([&] {
+    AtScopeEnd cleanUp([&] {
       // A loop ended by a handler's exception leaves the menu open.
       if (gtk_widget_get_visible(popup)) gtk_menu_popdown(GTK_MENU(popup));
       // Closing the menu gives up its grab; what the display says about that must
@@ -173,7 +173,7 @@ int Form::ChooseFromPopupMenu(WindowHandle owner, MenuHandle menu) {
     gtk_menu_popup_at_pointer(GTK_MENU(popup), trigger);
     if (gtk_widget_get_visible(popup)) gtk::RunPopupLoop(loop);
   }
-  gtk::RethrowKept();
+  RethrowKept();
   // The item was activated while the menu closed.
   return gtk::TakeMenuChoice();
 }

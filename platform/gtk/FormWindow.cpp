@@ -160,9 +160,9 @@ void Form::ShowModal() {
   Show();
   {
     gtk::LoopCount modal(g_modalLoops);
-    while (loaded_ && !gtk::ExceptionKept()) gtk_main_iteration();
+    while (loaded_ && !ExceptionKept()) gtk_main_iteration();
   }
-  gtk::RethrowKept();
+  RethrowKept();
   if (previous != nullptr && gtk::IsLoadedFormWindow(previous)) gtk::Activate(previous);
 }
 

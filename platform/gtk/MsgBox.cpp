@@ -34,7 +34,7 @@ void MsgBox(const std::wstring& text, MsgBoxIcon icon) {
   gtk::RunLoop(loop);
   gtk_widget_destroy(dialog);
   g_main_loop_unref(loop);
-  gtk::RethrowKept();
+  RethrowKept();
   if (previous != nullptr && gtk::IsLoadedFormWindow(previous)) gtk::Activate(previous);
 }
 

@@ -65,20 +65,6 @@ inline bool HasSize(const SharedImage& image, int width, int height) {
          cairo_image_surface_get_height(image.get()) == height;
 }
 
-// Runs a function at the end of the scope, also when an exception leaves it: the
-// loop counters and the deferred input stay right whatever a handler throws.
-template <typename Undo>
-class AtScopeEnd {
- public:
-  explicit AtScopeEnd(Undo undo) : undo_(std::move(undo)) {}
-  ~AtScopeEnd() { undo_(); }
-  AtScopeEnd(const AtScopeEnd&) = delete;
-  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
-
- private:
-  Undo undo_;
-};
-
 // Counts one more running loop for the life of the guard.
 class LoopCount {
  public:

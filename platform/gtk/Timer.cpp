@@ -35,7 +35,7 @@ gboolean DispatchTimer(GSource* base, GSourceFunc, gpointer) {
   Timer* timer = source->timer;
   g_source_set_ready_time(base, g_source_get_time(base) + source->intervalUs);
   ++source->dispatching;
-  gtk::RunHandler([timer] { timer->TimerFired(reinterpret_cast<std::intptr_t>(timer)); });
+  RunHandler([timer] { timer->TimerFired(reinterpret_cast<std::intptr_t>(timer)); });
   --source->dispatching;
   if (g_source_get_ready_time(base) != -1 || source->dispatching > 0) return G_SOURCE_CONTINUE;
   const auto found = Sources().find(timer);

@@ -5,14 +5,13 @@
 #include <string_view>
 
 #include "platform/Form.h"
+#include "platform/Handlers.h"
 #include "platform/Script.h"
 #include "platform/win32/Executable.h"
 #include "platform/win32/FormNative.h"
 
-namespace platform::win32 {
+namespace platform {
 namespace {
-
-std::exception_ptr g_keptException;
 
 // Message boxes are the only dialogs of this program; ending one makes
 // MessageBoxW return.
@@ -25,25 +24,14 @@ BOOL CALLBACK EndMessageBox(HWND window, LPARAM) {
 
 }  // namespace
 
-// The first exception counts: the ones that follow while it is on its way up come
-// from handlers that ran before their loops noticed. Our own loops look at the kept
-// exception after every message; the system's are ended here.
-void KeepException(std::exception_ptr exception) {
-  if (!g_keptException) g_keptException = std::move(exception);
+// Our own loops look at the kept exception after every message; the system's are
+// ended here.
+void EndNativeLoops() {
   ::EndMenu();
   ::EnumThreadWindows(::GetCurrentThreadId(), &EndMessageBox, 0);
 }
 
-bool ExceptionKept() { return static_cast<bool>(g_keptException); }
-
-void RethrowKept() {
-  if (!g_keptException) return;
-  std::exception_ptr exception;
-  std::swap(exception, g_keptException);
-  std::rethrow_exception(exception);
-}
-
-}  // namespace platform::win32
+}  // namespace platform
 
 namespace platform::App {
 namespace {
@@ -89,7 +77,7 @@ std::wstring SettingsFolder() { return Path(); }
 std::wstring SettingsName() { return EXEName(); }
 
 void DoEvents() {
-  win32::RethrowKept();
+  RethrowKept();
   // While a menu or a modal form is open, its loop further up the stack reads the
   // input: taken here, keys and clicks would miss the menu, and Enter the modal
   // form's default button. Leave them queued for that loop.
@@ -97,7 +85,7 @@ void DoEvents() {
   const UINT which = inputElsewhere ? PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE : 0;
   FormEvents::ComposePending();
   MSG message;
-  while (!win32::ExceptionKept() && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
+  while (!ExceptionKept() && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
     if (message.message == WM_QUIT) {
       ::PostQuitMessage(static_cast<int>(message.wParam));
       break;
@@ -105,21 +93,21 @@ void DoEvents() {
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
-  win32::RethrowKept();
+  RethrowKept();
 }
 
 int Run() {
   MSG message;
-  while (!win32::ExceptionKept() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+  while (!ExceptionKept() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&message);
     {
       FormEvents::mainLoopDispatching = true;
-      win32::AtScopeEnd dispatched([] { FormEvents::mainLoopDispatching = false; });
+      AtScopeEnd dispatched([] { FormEvents::mainLoopDispatching = false; });
       ::DispatchMessageW(&message);
     }
     FormEvents::ComposePending();
   }
-  win32::RethrowKept();
+  RethrowKept();
   return 0;
 }
 

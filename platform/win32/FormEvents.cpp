@@ -3,6 +3,7 @@
 // and changes of the work area.
 #include "platform/Control.h"
 #include "platform/Form.h"
+#include "platform/Handlers.h"
 #include "platform/Screen.h"
 #include "platform/win32/FormNative.h"
 
@@ -62,12 +63,12 @@ int Form::ChooseFromPopupMenu(WindowHandle owner, MenuHandle popup) {
   // A popup menu closes properly only when its owner is the foreground window.
   ::SetForegroundWindow(window);
   FormEvents::ComposePending();
-  win32::RethrowKept();
+  RethrowKept();
   const int command = ::TrackPopupMenuEx(win32::ToHmenu(popup),
                                          TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD,
                                          pointer.x, pointer.y, window, nullptr);
   ::PostMessageW(window, WM_NULL, 0, 0);
-  win32::RethrowKept();
+  RethrowKept();
   return command;
 }
 
@@ -93,9 +94,9 @@ LRESULT CALLBACK FormEvents::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
   // Messages sent during CreateWindowEx arrive before it returns the window.
   if (form->native_->window == nullptr) form->native_->window = hwnd;
   ++windowProcDepth;
-  win32::AtScopeEnd depth([] { --windowProcDepth; });
+  AtScopeEnd depth([] { --windowProcDepth; });
   LRESULT result = 0;
-  win32::RunHandler([&] { result = Handle(*form, hwnd, message, wParam, lParam); });
+  RunHandler([&] { result = Handle(*form, hwnd, message, wParam, lParam); });
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/App.h"
 #include "platform/Form.h"
+#include "platform/Handlers.h"
 #include "platform/Screen.h"
 #include "platform/win32/FormNative.h"
 
@@ -113,7 +114,7 @@ void Form::Show() {
 void Form::ShowModal() {
   // Windows gives the input to no window of ours when the modal form goes away, so
   // it goes back to the window that had it before the form loaded.
-  win32::RethrowKept();
+  RethrowKept();
   HWND previousForeground = ::GetForegroundWindow();
   Load();
   if (!loaded_) return;
@@ -128,7 +129,7 @@ void Form::ShowModal() {
   }
   {
     ++g_modalLoops;
-    win32::AtScopeEnd ended([&disabled] {
+    AtScopeEnd ended([&disabled] {
       --g_modalLoops;
       for (HWND other : disabled) {
         if (::IsWindow(other)) ::EnableWindow(other, TRUE);
@@ -138,7 +139,7 @@ void Form::ShowModal() {
     HWND own = native_->window;
     ::SetForegroundWindow(own);
     MSG message;
-    while (loaded_ && !win32::ExceptionKept()) {
+    while (loaded_ && !ExceptionKept()) {
       FormEvents::ComposePending();
       const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
       if (got <= 0) {
@@ -151,7 +152,7 @@ void Form::ShowModal() {
       }
     }
   }
-  win32::RethrowKept();
+  RethrowKept();
   if (::IsWindow(previousForeground)) ::SetForegroundWindow(previousForeground);
 }
 

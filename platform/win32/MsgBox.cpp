@@ -1,6 +1,7 @@
 #include "platform/MsgBox.h"
 
 #include "platform/App.h"
+#include "platform/Handlers.h"
 #include "platform/Script.h"
 #include "platform/win32/FormNative.h"
 
@@ -9,7 +10,7 @@ namespace platform {
 void MsgBox(const std::wstring& text, MsgBoxIcon icon) {
   // The box's own loop runs until it closes: what the strip shows by now is
   // composed first.
-  win32::RethrowKept();
+  RethrowKept();
   FormEvents::ComposePending();
   if (const auto& scripted = script::Current().messageBox) {
     scripted(text);
@@ -18,7 +19,7 @@ void MsgBox(const std::wstring& text, MsgBoxIcon icon) {
   UINT style = MB_OK | MB_TASKMODAL | MB_SETFOREGROUND;
   if (icon == MsgBoxIcon::Exclamation) style |= MB_ICONEXCLAMATION;
   ::MessageBoxW(nullptr, text.c_str(), App::Title().c_str(), style);
-  win32::RethrowKept();
+  RethrowKept();
 }
 
 }  // namespace platform

@@ -40,43 +40,4 @@ inline HBRUSH ToHbrush(BrushHandle h) { return FromHandle<HBRUSH>(h); }
 inline HICON ToHicon(IconHandle h) { return FromHandle<HICON>(h); }
 inline HMENU ToHmenu(MenuHandle h) { return FromHandle<HMENU>(h); }
 
-// Our handlers run inside window procedures and timer callbacks, called by Windows'
-// own code (DispatchMessage, the loops of popup menus and message boxes, sent
-// messages), which an exception must never unwind. A window procedure runs them
-// through RunHandler: what they throw is kept and every native loop that is running
-// is asked to end (an open popup menu, message box or modal form, and the main
-// loop). The C++ function that started the native call (a loop, a dispatch, a menu,
-// a box) calls RethrowKept once that call has returned, so the exception goes on
-// from there as if Windows had not been in between. While an exception is kept no
-// native loop of ours starts.
-void KeepException(std::exception_ptr exception);
-bool ExceptionKept();
-void RethrowKept();  // does nothing when nothing is kept
-
-// Runs the handler; false when it threw, its exception then kept.
-template <typename Handler>
-bool RunHandler(Handler&& handler) noexcept {
-  try {
-    std::forward<Handler>(handler)();
-    return true;
-  } catch (...) {
-    KeepException(std::current_exception());
-    return false;
-  }
-}
-
-// Runs a function at the end of the scope, also when an exception leaves it: the
-// loop flags and counters stay right whatever a handler throws.
-template <typename Undo>
-class AtScopeEnd {
- public:
-  explicit AtScopeEnd(Undo undo) : undo_(std::move(undo)) {}
-  ~AtScopeEnd() { undo_(); }
-  AtScopeEnd(const AtScopeEnd&) = delete;
-  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
-
- private:
-  Undo undo_;
-};
-
 }  // namespace platform::win32

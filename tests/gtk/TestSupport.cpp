@@ -322,7 +322,7 @@ LoopTimer::LoopTimer(std::chrono::milliseconds interval, std::function<void(int)
                         timer->firing_ = true;
                         // GLib called this: what the step throws waits for the
                         // program's loop to pass it on.
-                        platform::gtk::RunHandler([timer] { Fire(timer); });
+                        platform::RunHandler([timer] { Fire(timer); });
                         timer->firing_ = false;
                         return timer->id_ != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
                       },
@@ -550,7 +550,7 @@ bool MessageBoxShown() {
 
 bool EventLoopsAtRest() {
   return !platform::gtk::PopupMenuOpen() && !platform::ModalFormOpen() &&
-         !platform::gtk::ExceptionKept() && gtk_main_level() == 0;
+         !platform::ExceptionKept() && gtk_main_level() == 0;
 }
 
 std::vector<MenuEntry> MenuEntries(platform::MenuHandle handle) {

@@ -3,6 +3,7 @@
 #include "tests/TestSupport.h"
 
 #include "platform/App.h"
+#include "platform/Handlers.h"
 #include "platform/win32/FormNative.h"
 #include "platform/win32/PictureNative.h"
 
@@ -269,7 +270,7 @@ LoopTimer::LoopTimer(std::chrono::milliseconds interval, std::function<void(int)
                      // Windows called this: what the step throws waits for the
                      // program's loop to pass it on.
                      if (found == LoopTimers().end()) return;
-                     platform::win32::RunHandler([&found] { Fire(found->second); });
+                     platform::RunHandler([&found] { Fire(found->second); });
                    });
   LoopTimers()[id_] = this;
 }
@@ -363,7 +364,7 @@ WindowWorkCounter::Counts WindowWorkCounter::Settle() {
 // on from here, as it would from the program's loop.
 void RequestClose(platform::WindowHandle window) {
   ::SendMessageW(platform::win32::ToHwnd(window), WM_CLOSE, 0, 0);
-  platform::win32::RethrowKept();
+  platform::RethrowKept();
 }
 
 bool PopupMenuShown() {
@@ -383,7 +384,7 @@ bool EventLoopsAtRest() {
   using platform::FormEvents;
   return !FormEvents::mainLoopDispatching && FormEvents::windowProcDepth == 0 &&
          !FormEvents::MenuLoopRunning() && !platform::ModalFormOpen() &&
-         !platform::win32::ExceptionKept();
+         !platform::ExceptionKept();
 }
 
 std::vector<MenuEntry> MenuEntries(platform::MenuHandle handle) {
