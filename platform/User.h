@@ -15,10 +15,12 @@ bool SetWindowRgn(WindowHandle window, RegionHandle region, bool redraw);
 
 enum class SystemMetric { CyCaption = 4, CyFullScreen = 17 };
 
+// A screen metric in layout pixels (at 96 dots per inch, 1/15 of the twips; see
+// platform/Scale.h), rounded up.
 int GetSystemMetrics(SystemMetric metric);
 
 // The bottom edge of the primary screen's work area (the screen less the taskbar),
-// in pixels from the top of the screen.
+// in layout pixels from the top of the screen, rounded down.
 int WorkAreaBottom();
 
 // The state of a virtual key: bit 15 down now, bit 0 pressed since the previous
