@@ -25,14 +25,15 @@ stop_display
 echo "The Windows build under Wine:"
 cd "$BUILD_DIR"
 
-# Runs ctest on a fresh virtual display of the given size. Wine binds its desktop to
-# one display, so each display gets a fresh Wine server.
+# Runs ctest on a fresh virtual display of the given size, in the Wine prefix of the
+# density TOVREL_DPI (96 unless set). Wine binds its desktop to one display, so each
+# display gets a fresh Wine server.
 run_on_screen() {
   local screen=$1; shift
   stop_wine
   stop_display
   TOVREL_SCREEN=$screen start_display
-  use_wine_prefix "$BUILD_DIR"
+  use_wine_prefix "$BUILD_DIR" "${TOVREL_DPI:-96}"
   ctest --output-on-failure "$@"
 }
 
@@ -41,6 +42,11 @@ if [ $# -eq 0 ]; then
   for screen in 400x300x24 1280x1024x24; do
     echo "Screen $screen:"
     run_on_screen "$screen" -R 'EndToEnd\.StripIsDockedAndPlaysOnAnyScreen'
+  done
+  # The strip and the version box on denser screens.
+  for dpi in 144 192; do
+    echo "Screen of $dpi dots per inch:"
+    TOVREL_DPI=$dpi run_on_screen 1024x768x24 -R 'ScaledScreen\.|VersionBox\.'
   done
 fi
 run_on_screen 1024x768x24 -j "$(nproc)" "$@"
