@@ -12,7 +12,9 @@
 #include "bench/BenchPlatform.h"
 #include "platform/App.h"
 #include "platform/Picture.h"
-#include "platform/gtk/Native.h"
+#include "platform/gtk/HandleTables.h"
+#include "platform/gtk/Loop.h"
+#include "platform/gtk/Surface.h"
 #include "platform/gtk/PictureNative.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
@@ -47,7 +49,7 @@ struct Pictures {
   Pictures() {
     for (int i = 0; i < 9; ++i) {
       const platform::Picture& picture = frm_RGN_Picture::Instance().pPicture(i);
-      surface[i] = picture.GetNative()->surface;
+      surface[i] = picture.GetNative()->surface.get();
       width[i] = picture.WidthPixels();
       height[i] = picture.HeightPixels();
     }

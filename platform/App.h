@@ -1,6 +1,6 @@
 #pragma once
-// The program as a whole: where its executable lies, its title, the event loop, and
-// ending at once.
+// The program as a whole: where its settings file lives, its title, the event loop,
+// and ending at once.
 #include <string>
 
 #include "platform/Handles.h"
@@ -11,17 +11,13 @@ namespace platform::App {
 // entry point before the event loop runs.
 void StartUp();
 
-// The executable's folder, without a trailing separator except for a drive's root
-// ("C:\"), and its file name without the extension.
-std::wstring Path();
-std::wstring EXEName();
-
 // What separates the folders of a path: a backslash on Windows, a slash on Linux.
 extern const wchar_t kPathSeparator;
 
 // Where the settings file lives and its name without ".ini": on Windows the
-// executable's folder and name (Path and EXEName); on Linux the folder "tovrel" of
-// the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config) and "Tovrel".
+// executable's folder and name (platform/win32/Executable.h); on Linux the folder
+// "tovrel" of the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config)
+// and "Tovrel".
 // The folder may not exist yet; writing the file makes it.
 std::wstring SettingsFolder();
 std::wstring SettingsName();

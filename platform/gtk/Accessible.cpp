@@ -11,7 +11,9 @@
 
 #include "platform/Form.h"
 #include "platform/Label.h"
+#include "platform/gtk/Accessible.h"
 #include "platform/gtk/FormNative.h"
+#include "platform/gtk/Utf8.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "platform/Form.h"
 #include "platform/Screen.h"
 #include "platform/gtk/FormNative.h"
+#include "platform/gtk/Handlers.h"
+#include "platform/gtk/Utf8.h"
 
 namespace platform {
 

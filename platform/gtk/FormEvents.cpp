@@ -6,7 +6,12 @@
 #include "platform/Control.h"
 #include "platform/Form.h"
 #include "platform/Screen.h"
+#include "platform/gtk/Focus.h"
 #include "platform/gtk/FormNative.h"
+#include "platform/gtk/Handlers.h"
+#include "platform/gtk/Keys.h"
+#include "platform/gtk/Loop.h"
+#include "platform/gtk/PopupMenu.h"
 
 namespace platform {
 namespace {
@@ -137,7 +142,7 @@ gboolean FormEvents::Configure(GtkWidget*, GdkEventConfigure* event, gpointer da
   return FALSE;
 }
 
-// The display's close requests are taken before GTK sees them (App.cpp); this is
+// The display's close requests are taken before GTK sees them (Loop.cpp); this is
 // for the ones that GTK makes itself, as gtk_window_close does.
 gboolean FormEvents::DeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
   gtk::RunHandler([data] { static_cast<Form*>(data)->Unload(UnloadMode::FormControlMenu); });
@@ -146,7 +151,7 @@ gboolean FormEvents::DeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 
 int Form::ChooseFromPopupMenu(WindowHandle owner, MenuHandle menu) {
   GtkWidget* window = gtk::ToWidget(owner);
-  GtkWidget* popup = reinterpret_cast<GtkWidget*>(static_cast<std::intptr_t>(HandleValue(menu)));
+  GtkWidget* popup = gtk::ToMenu(menu);
   if (popup == nullptr || window == nullptr) return 0;
   GdkEvent* trigger = gtk_get_current_event();
   if (trigger == nullptr) trigger = PressAtPointer(window);

@@ -3,64 +3,22 @@
 // child controls, the persistent AutoRedraw surface, the frames that a paint
 // composes and shows, and the shape last given to the window.
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "platform/Form.h"
 #include "platform/gtk/Native.h"
+#include "platform/gtk/Scoped.h"
+#include "platform/gtk/Surface.h"
 
 namespace platform {
-
-// A region shared by reference (cairo counts them), null for none.
-class SharedRegion {
- public:
-  SharedRegion() = default;
-  explicit SharedRegion(cairo_region_t* region)
-      : region_(region != nullptr ? cairo_region_reference(region) : nullptr) {}
-  SharedRegion(const SharedRegion& other) : SharedRegion(other.region_) {}
-  SharedRegion& operator=(const SharedRegion& other) {
-    SharedRegion copy(other);
-    std::swap(region_, copy.region_);
-    return *this;
-  }
-  ~SharedRegion() {
-    if (region_ != nullptr) cairo_region_destroy(region_);
-  }
-  const cairo_region_t* get() const { return region_; }
-
- private:
-  cairo_region_t* region_ = nullptr;
-};
-
-// An image surface shared by reference, null for none: a step that keeps one can
-// draw it again later, and its address is not reused by another image meanwhile.
-class SharedImage {
- public:
-  SharedImage() = default;
-  explicit SharedImage(cairo_surface_t* image)
-      : image_(image != nullptr ? cairo_surface_reference(image) : nullptr) {}
-  SharedImage(const SharedImage& other) : SharedImage(other.image_) {}
-  SharedImage(SharedImage&& other) noexcept : image_(std::exchange(other.image_, nullptr)) {}
-  SharedImage& operator=(SharedImage other) {
-    std::swap(image_, other.image_);
-    return *this;
-  }
-  ~SharedImage() {
-    if (image_ != nullptr) cairo_surface_destroy(image_);
-  }
-  cairo_surface_t* get() const { return image_; }
-
- private:
-  cairo_surface_t* image_ = nullptr;
-};
 
 // One drawing on a form's surface: a clear of the whole surface to `fill` (no
 // image), or a copy of an image at (x, y) through a clip (none: unclipped).
 struct SurfaceStep {
   Color fill = 0;
-  SharedImage image;
+  gtk::SharedImage image;
   int x = 0, y = 0, width = 0, height = 0;
-  SharedRegion clip;
+  gtk::SharedRegion clip;
 };
 
 struct Form::Native {
@@ -71,17 +29,16 @@ struct Form::Native {
   // display last reported it once no request is on its way.
   int x = 0, y = 0, width = 1, height = 1;
   bool placePending = false;
-  cairo_surface_t* surface = nullptr;  // drawing goes here (AutoRedraw)
-  DeviceContext surfaceDc{};
+  gtk::SharedImage surface;  // drawing goes here (AutoRedraw)
+  gtk::OwnedDc surfaceDc;
   // The frame a paint shows: the surface (or the background) with the windowless
   // controls over it. A new frame is composed in `next` and replaces `shown` only
   // where it differs, so a redraw that changes nothing repaints nothing.
-  cairo_surface_t* next = nullptr;
-  cairo_surface_t* shown = nullptr;
-  DeviceContext nextDc{};
+  gtk::SharedImage next, shown;
+  gtk::OwnedDc nextDc;
   guint composeSource = 0;  // the pending compose, 0 when none
-  // The shape the window has, owned by the window; null: the full rectangle.
-  cairo_region_t* shape = nullptr;
+  // The shape the window has, owned by the window; none: the full rectangle.
+  gtk::SharedRegion shape;
   // What the surface was drawn from since it was last cleared as a whole, and what
   // the shown frame was composed from. Complete only when the steps begin with a
   // clear and nothing else drew on the surface (accountedWrites is the surface

@@ -14,16 +14,18 @@
 namespace platform {
 namespace {
 
-cairo_surface_t* NewSurface(int width, int height, Color background) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
+gtk::SharedImage NewSurface(int width, int height, Color background) {
+  gtk::SharedImage surface = gtk::NewImage(width, height);
+  cairo_t* cr = cairo_create(surface.get());
   gtk::SetSourceColor(cr, background);
   cairo_paint(cr);
   cairo_destroy(cr);
   return surface;
 }
 
-bool SamePixels(cairo_surface_t* a, cairo_surface_t* b) {
+bool SamePixels(const gtk::SharedImage& imageA, const gtk::SharedImage& imageB) {
+  cairo_surface_t* a = imageA.get();
+  cairo_surface_t* b = imageB.get();
   if (a == nullptr || b == nullptr) return false;
   const int width = cairo_image_surface_get_width(a);
   const int height = cairo_image_surface_get_height(a);
@@ -81,28 +83,20 @@ bool CopyWhole(cairo_surface_t* from, cairo_surface_t* to) {
 // The surface that drawing goes to, at the client size; what was drawn on it stays
 // where it fits.
 void FitSurface(Form::Native& native, Color background) {
-  if (native.surface != nullptr && cairo_image_surface_get_width(native.surface) == native.width &&
-      cairo_image_surface_get_height(native.surface) == native.height) {
-    return;
-  }
+  if (gtk::HasSize(native.surface, native.width, native.height)) return;
   FormEvents::CatchUp(native);
-  cairo_surface_t* resized = NewSurface(native.width, native.height, background);
-  if (native.surface != nullptr) {
-    cairo_t* cr = cairo_create(resized);
-    cairo_set_source_surface(cr, native.surface, 0, 0);
+  gtk::SharedImage resized = NewSurface(native.width, native.height, background);
+  if (native.surface) {
+    cairo_t* cr = cairo_create(resized.get());
+    cairo_set_source_surface(cr, native.surface.get(), 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_destroy(cr);
-    cairo_surface_destroy(native.surface);
   }
-  native.surface = resized;
+  native.surface = std::move(resized);
   native.stepsComplete = false;
   native.frameStale = true;
-  if (native.surfaceDc == DeviceContext{}) {
-    native.surfaceDc = gtk::CreateDc(resized);
-  } else {
-    gtk::SetDcSurface(native.surfaceDc, resized);
-  }
+  native.surfaceDc.PointAt(native.surface.get());
 }
 
 }  // namespace
@@ -125,13 +119,13 @@ void FormEvents::ResizeSurface(Form& form) {
 DeviceContext Form::hdc() {
   Load();
   FitSurface(*native_, design_.backColor);
-  return native_->surfaceDc;
+  return native_->surfaceDc.get();
 }
 
 void Form::Cls() {
   const DeviceContext dc = hdc();
   const gtk::DcState* state = gtk::PeekDc(dc);
-  const bool whole = state != nullptr && state->clip == nullptr;
+  const bool whole = state != nullptr && !state->clip;
   if (!whole || !FormEvents::HoldBackClear(*this)) gtk::FillImage(dc, design_.backColor);
   FormEvents::NoteClear(*this, whole);
 }
@@ -145,10 +139,10 @@ void Form::PaintPicture(const Picture& picture, double x, double y) {
   const int left = Screen::TwipsToPixelsX(x);
   const int top = Screen::TwipsToPixelsY(y);
   const gtk::DcState* state = gtk::PeekDc(dc);
-  SurfaceStep step{0, SharedImage(source->surface), left, top, picture.WidthPixels(),
-                   picture.HeightPixels(), SharedRegion(state != nullptr ? state->clip : nullptr)};
+  SurfaceStep step{0, source->surface, left, top, picture.WidthPixels(), picture.HeightPixels(),
+                   state != nullptr ? state->clip : gtk::SharedRegion{}};
   const bool drawn = !FormEvents::RepeatsHeldStep(*this, step);
-  if (drawn) gtk::CopyImage(dc, source->surface, left, top);  // catches up first
+  if (drawn) gtk::CopyImage(dc, source->surface.get(), left, top);  // catches up first
   FormEvents::NoteStep(*this, std::move(step), drawn);
 }
 
@@ -169,7 +163,7 @@ void FormEvents::QueueCompose(Form& form) {
 
 namespace {
 
-bool SameClip(const SharedRegion& a, const SharedRegion& b) {
+bool SameClip(const gtk::SharedRegion& a, const gtk::SharedRegion& b) {
   if (a.get() == b.get()) return true;
   return a.get() != nullptr && b.get() != nullptr && cairo_region_equal(a.get(), b.get());
 }
@@ -188,7 +182,7 @@ void CatchUpForm(void* native) { FormEvents::CatchUp(*static_cast<Form::Native*>
 // strip mostly does. Also a clear while holding back, to the colour held.
 bool FormEvents::HoldBackClear(Form& form) {
   Form::Native& native = *form.native_;
-  gtk::DcState* state = gtk::PeekDc(native.surfaceDc);
+  gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
   if (state == nullptr) return false;
   if (native.holding) return native.drawn.front().fill == form.design_.backColor;
   if (!native.stepsComplete || state->writes != native.accountedWrites || native.steps.empty() ||
@@ -216,20 +210,20 @@ bool FormEvents::RepeatsHeldStep(const Form& form, const SurfaceStep& step) {
 void FormEvents::CatchUp(Form::Native& native) {
   if (!native.holding) return;
   native.holding = false;
-  gtk::DcState* state = gtk::PeekDc(native.surfaceDc);
+  gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
   if (state == nullptr) return;
   state->catchUp = nullptr;
   if (native.steps.size() != native.drawn.size()) {
     const Color back = native.drawn.front().fill;
     for (std::size_t i = 1; i < native.drawn.size(); ++i) {
       const SurfaceStep& step = native.drawn[i];
-      gtk::FillImageWithin(native.surfaceDc, back,
+      gtk::FillImageWithin(native.surfaceDc.get(), back,
                            cairo_rectangle_int_t{step.x, step.y, step.width, step.height},
                            step.clip.get());
     }
     for (std::size_t i = 1; i < native.steps.size(); ++i) {
       const SurfaceStep& step = native.steps[i];
-      gtk::CopyImageThrough(native.surfaceDc, step.image.get(), step.x, step.y, step.clip.get());
+      gtk::CopyImageThrough(native.surfaceDc.get(), step.image.get(), step.x, step.y, step.clip.get());
     }
   }
   native.drawn.clear();
@@ -241,7 +235,7 @@ void FormEvents::NoteClear(Form& form, bool whole) {
   native.steps.clear();
   native.stepsComplete = whole;
   if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, {}, 0, 0, 0, 0, {}});
-  const gtk::DcState* state = gtk::PeekDc(native.surfaceDc);
+  const gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
   native.accountedWrites = state != nullptr ? state->writes : 0;
   QueueCompose(form);
 }
@@ -250,7 +244,7 @@ void FormEvents::NoteClear(Form& form, bool whole) {
 // held back and nothing drew since.
 void FormEvents::NoteStep(Form& form, SurfaceStep step, bool drawn) {
   Form::Native& native = *form.native_;
-  const gtk::DcState* state = gtk::PeekDc(native.surfaceDc);
+  const gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
   const std::uint64_t writes = state != nullptr ? state->writes : 0;
   if (writes != native.accountedWrites + (drawn ? 1 : 0)) native.stepsComplete = false;
   native.accountedWrites = writes;
@@ -285,8 +279,7 @@ bool SameSteps(const std::vector<SurfaceStep>& a, const std::vector<SurfaceStep>
 // nothing else has asked for a new frame since.
 bool RepeatsShownFrame(const Form::Native& native) {
   return !native.frameStale && native.stepsComplete && native.composedComplete &&
-         native.shown != nullptr && cairo_image_surface_get_width(native.shown) == native.width &&
-         cairo_image_surface_get_height(native.shown) == native.height &&
+         gtk::HasSize(native.shown, native.width, native.height) &&
          SameSteps(native.steps, native.composedSteps);
 }
 
@@ -302,7 +295,7 @@ void FormEvents::ComposeAndCompare(Form& form) {
     native.composeSource = 0;
   }
   CatchUp(native);
-  const gtk::DcState* surfaceState = gtk::PeekDc(native.surfaceDc);
+  const gtk::DcState* surfaceState = gtk::PeekDc(native.surfaceDc.get());
   if (surfaceState == nullptr || surfaceState->writes != native.accountedWrites) {
     native.stepsComplete = false;  // someone else drew on the surface
   }
@@ -310,33 +303,27 @@ void FormEvents::ComposeAndCompare(Form& form) {
   native.composedSteps = native.steps;
   native.composedComplete = native.stepsComplete;
   native.frameStale = false;
-  if (native.next == nullptr || cairo_image_surface_get_width(native.next) != native.width ||
-      cairo_image_surface_get_height(native.next) != native.height) {
-    if (native.next != nullptr) cairo_surface_destroy(native.next);
-    native.next = cairo_image_surface_create(CAIRO_FORMAT_RGB24, native.width, native.height);
-    if (native.nextDc == DeviceContext{}) {
-      native.nextDc = gtk::CreateDc(native.next);
-    } else {
-      gtk::SetDcSurface(native.nextDc, native.next);
-    }
+  if (!gtk::HasSize(native.next, native.width, native.height)) {
+    native.next = gtk::NewImage(native.width, native.height);
+    native.nextDc.PointAt(native.next.get());
   }
-  cairo_t* cr = cairo_create(native.next);
+  cairo_t* cr = cairo_create(native.next.get());
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  const bool surfaceShown = form.autoRedraw_ && native.surface != nullptr;
+  const bool surfaceShown = form.autoRedraw_ && native.surface;
   // The surface has the client size (FitSurface), so it covers the whole frame.
   if (!surfaceShown) {
     gtk::SetSourceColor(cr, form.design_.backColor);
     cairo_paint(cr);
-  } else if (!CopyWhole(native.surface, native.next)) {
-    cairo_set_source_surface(cr, native.surface, 0, 0);
+  } else if (!CopyWhole(native.surface.get(), native.next.get())) {
+    cairo_set_source_surface(cr, native.surface.get(), 0, 0);
     cairo_paint(cr);
   }
   cairo_destroy(cr);
-  for (Control* control : form.controls_) control->Paint(native.nextDc);
-  cairo_surface_flush(native.next);
+  for (Control* control : form.controls_) control->Paint(native.nextDc.get());
+  cairo_surface_flush(native.next.get());
   if (SamePixels(native.next, native.shown)) return;
   std::swap(native.next, native.shown);
-  gtk::SetDcSurface(native.nextDc, native.next);
+  native.nextDc.PointAt(native.next.get());
   gtk_widget_queue_draw(native.window);
 }
 
@@ -344,10 +331,10 @@ gboolean FormEvents::Draw(GtkWidget*, cairo_t* cr, gpointer data) {
   Form& form = *static_cast<Form*>(data);
   if (form.native_ == nullptr) return FALSE;
   Form::Native& native = *form.native_;
-  if (native.shown == nullptr) ComposeAndCompare(form);
-  if (native.shown != nullptr) {
+  if (!native.shown) ComposeAndCompare(form);
+  if (native.shown) {
     cairo_save(cr);
-    cairo_set_source_surface(cr, native.shown, 0, 0);
+    cairo_set_source_surface(cr, native.shown.get(), 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);

@@ -5,7 +5,14 @@
 #include "platform/App.h"
 #include "platform/Form.h"
 #include "platform/Screen.h"
+#include "platform/gtk/Accessible.h"
+#include "platform/gtk/Focus.h"
 #include "platform/gtk/FormNative.h"
+#include "platform/gtk/HandleTables.h"
+#include "platform/gtk/Handlers.h"
+#include "platform/gtk/Loop.h"
+#include "platform/gtk/Monitor.h"
+#include "platform/gtk/Utf8.h"
 
 namespace platform {
 namespace {
@@ -51,47 +58,6 @@ void ScreenSize(int& width, int& height) {
 
 }  // namespace
 
-namespace gtk {
-namespace {
-GtkWidget* g_lastFocused = nullptr;  // compared only, never used unless still a form's
-}  // namespace
-
-void NoteFocus(GtkWidget* window) { g_lastFocused = window; }
-
-// The focus leaving for a window of our own, or held by a popup menu's grab, keeps
-// the last focused form; once the X server has given it to another program's
-// window, no form of ours is to get it back.
-void NoteFocusLeft() {
-  if (!KeyboardFocusIsOurs()) g_lastFocused = nullptr;
-}
-
-GtkWidget* FocusedFormWindow() {
-  for (Form* form : LoadedForms()) {
-    const Form::Native* native = form->GetNative();
-    if (native != nullptr && gtk_window_is_active(GTK_WINDOW(native->window))) {
-      return native->window;
-    }
-  }
-  return nullptr;
-}
-
-// A popup menu holds the keyboard while it is open, and the focus comes back to
-// the window only when the display says so: until then the window that had it last
-// counts.
-GtkWidget* ActiveFormWindow() {
-  if (GtkWidget* focused = FocusedFormWindow()) return focused;
-  return IsLoadedFormWindow(g_lastFocused) ? g_lastFocused : nullptr;
-}
-
-bool IsLoadedFormWindow(GtkWidget* window) {
-  for (Form* form : LoadedForms()) {
-    if (form->GetNative() != nullptr && form->GetNative()->window == window) return true;
-  }
-  return false;
-}
-
-}  // namespace gtk
-
 Form* FormOfWindow(GtkWidget* window) {
   if (window == nullptr) return nullptr;
   return static_cast<Form*>(g_object_get_data(G_OBJECT(window), kFormKey));
@@ -99,12 +65,6 @@ Form* FormOfWindow(GtkWidget* window) {
 
 Form::Native::~Native() {
   if (composeSource != 0) g_source_remove(composeSource);
-  gtk::DeleteDc(surfaceDc);
-  gtk::DeleteDc(nextDc);
-  if (surface != nullptr) cairo_surface_destroy(surface);
-  if (next != nullptr) cairo_surface_destroy(next);
-  if (shown != nullptr) cairo_surface_destroy(shown);
-  if (shape != nullptr) cairo_region_destroy(shape);
 }
 
 void Form::NativeDeleter::operator()(Native* native) const { delete native; }
@@ -182,7 +142,7 @@ WindowHandle Form::WindowIfLoaded() const {
 void Form::Show() {
   Load();
   if (!loaded_) return;
-  if (native_->shown == nullptr) FormEvents::ComposeAndCompare(*this);
+  if (!native_->shown) FormEvents::ComposeAndCompare(*this);
   gtk_widget_show(native_->window);
   gtk::Activate(native_->window);
 }

@@ -7,7 +7,8 @@
 #include <utility>
 
 #include "platform/Screen.h"
-#include "platform/gtk/Native.h"
+#include "platform/gtk/HandleTables.h"
+#include "platform/gtk/Surface.h"
 #include "platform/gtk/Resources.h"
 
 namespace platform {

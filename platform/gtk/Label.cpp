@@ -10,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gtk/Native.h"
+#include "platform/gtk/Accessible.h"
+#include "platform/gtk/Surface.h"
+#include "platform/gtk/Utf8.h"
 
 namespace platform {
 namespace {
@@ -122,7 +124,7 @@ bool SameColours(const std::vector<std::uint32_t>& a, const std::vector<std::uin
 bool RepeatableBox(DeviceContext dc, const LabelBox& box, cairo_surface_t*& surface,
                    LabelBox& visible) {
   const gtk::DcState* state = gtk::FindDc(dc);
-  if (state == nullptr || state->surface == nullptr || state->clip != nullptr) return false;
+  if (state == nullptr || state->surface == nullptr || state->clip) return false;
   surface = state->surface;
   if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24) return false;
   visible = LabelBox{std::max(box.left, 0), std::max(box.top, 0),

@@ -1,7 +1,8 @@
+// Line controls on Linux: a cairo stroke over the form's surface, on whole pixels.
 #include "platform/Line.h"
 
 #include "platform/Screen.h"
-#include "platform/gtk/Native.h"
+#include "platform/gtk/Surface.h"
 
 namespace platform {
 

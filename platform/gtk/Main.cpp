@@ -1,7 +1,7 @@
 // The entry point of tovrel: opens the display, starts the program's start-up form
 // and runs the event loop until every form has unloaded.
 #include "platform/App.h"
-#include "platform/gtk/Native.h"
+#include "platform/gtk/Loop.h"
 
 int main(int argc, char** argv) {
   if (!platform::gtk::Start(&argc, &argv)) return 1;

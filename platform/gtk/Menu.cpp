@@ -2,7 +2,11 @@
 // separator) for each child, and the choice made in an open popup menu.
 #include "platform/Menu.h"
 
+#include "platform/gtk/Handlers.h"
 #include "platform/gtk/Native.h"
+#include "platform/gtk/PopupMenu.h"
+#include "platform/gtk/Scoped.h"
+#include "platform/gtk/Utf8.h"
 
 namespace platform {
 namespace gtk {
@@ -38,8 +42,7 @@ void MenuItem::NativeDeleter::operator()(Native* native) const { delete native; 
 
 MenuHandle MenuItem::SubmenuHandle() const {
   if (native_ == nullptr || native_->submenu == nullptr) return MenuHandle{};
-  return HandleFrom<MenuHandle>(
-      static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(native_->submenu)));
+  return gtk::ToMenuHandle(native_->submenu);
 }
 
 void MenuItem::ShowCaption() {
@@ -60,7 +63,7 @@ void MenuItem::CreateSubmenu() {
 }
 
 void MenuItem::AppendTo(MenuHandle parentMenu) {
-  auto* menu = reinterpret_cast<GtkWidget*>(static_cast<std::intptr_t>(HandleValue(parentMenu)));
+  GtkWidget* menu = gtk::ToMenu(parentMenu);
   native_.reset(new Native);
   GtkWidget* item = IsSeparator() ? gtk_separator_menu_item_new()
                                   : gtk_menu_item_new_with_label(gtk::Utf8(caption_).c_str());

@@ -4,7 +4,9 @@
 
 #include "platform/App.h"
 #include "platform/Script.h"
-#include "platform/gtk/Native.h"
+#include "platform/gtk/Focus.h"
+#include "platform/gtk/Handlers.h"
+#include "platform/gtk/Utf8.h"
 
 namespace platform {
 

@@ -3,10 +3,12 @@
 #include "platform/Picture.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/gtk/Bytes.h"
 #include "platform/gtk/PictureNative.h"
 #include "platform/gtk/Resources.h"
+#include "platform/gtk/Utf8.h"
 
 namespace platform {
 namespace {
@@ -18,11 +20,11 @@ using gtk::ReadU32;
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::size_t kInfoHeaderBytes = 40;
 
-// An uncompressed 24-bit BMP (bottom-up or top-down) as an RGB24 surface; null when
+// An uncompressed 24-bit BMP (bottom-up or top-down) as an RGB24 surface; none when
 // the file is anything else.
-cairo_surface_t* DecodeBmp(const unsigned char* file, std::size_t size) {
+gtk::SharedImage DecodeBmp(const unsigned char* file, std::size_t size) {
   if (size < kFileHeaderBytes + kInfoHeaderBytes || file[0] != 'B' || file[1] != 'M') {
-    return nullptr;
+    return {};
   }
   const std::uint32_t pixelOffset = ReadU32(file + 10);
   const unsigned char* info = file + kFileHeaderBytes;
@@ -30,13 +32,14 @@ cairo_surface_t* DecodeBmp(const unsigned char* file, std::size_t size) {
   const std::int32_t rawHeight = ReadI32(info + 8);
   const std::uint16_t bitsPerPixel = ReadU16(info + 14);
   const std::uint32_t compression = ReadU32(info + 16);
-  if (width <= 0 || rawHeight == 0 || bitsPerPixel != 24 || compression != 0) return nullptr;
+  if (width <= 0 || rawHeight == 0 || bitsPerPixel != 24 || compression != 0) return {};
   const bool bottomUp = rawHeight > 0;
   const std::int32_t height = bottomUp ? rawHeight : -rawHeight;
   const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-  if (pixelOffset > size || rowBytes * height > size - pixelOffset) return nullptr;
+  if (pixelOffset > size || rowBytes * height > size - pixelOffset) return {};
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  gtk::SharedImage image = gtk::NewImage(width, height);
+  cairo_surface_t* surface = image.get();
   cairo_surface_flush(surface);
   unsigned char* target = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
@@ -50,7 +53,7 @@ cairo_surface_t* DecodeBmp(const unsigned char* file, std::size_t size) {
     }
   }
   cairo_surface_mark_dirty(surface);
-  return surface;
+  return image;
 }
 
 }  // namespace
@@ -61,11 +64,11 @@ bool Picture::LoadResource(const std::wstring& resourceName) {
   Release();
   const gtk::EmbeddedFile* file = gtk::FindEmbeddedFile(gtk::Utf8(resourceName));
   if (file == nullptr) return false;
-  cairo_surface_t* surface = DecodeBmp(file->data, file->size);
-  if (surface == nullptr) return false;
-  native_.reset(new Native{surface});
-  width_ = cairo_image_surface_get_width(surface);
-  height_ = cairo_image_surface_get_height(surface);
+  gtk::SharedImage image = DecodeBmp(file->data, file->size);
+  if (!image) return false;
+  width_ = cairo_image_surface_get_width(image.get());
+  height_ = cairo_image_surface_get_height(image.get());
+  native_.reset(new Native{std::move(image)});
   return true;
 }
 

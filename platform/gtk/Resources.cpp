@@ -1,3 +1,4 @@
+// The files the executable carries, found by name.
 #include "platform/gtk/Resources.h"
 
 namespace platform::gtk {

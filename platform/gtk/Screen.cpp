@@ -2,7 +2,7 @@
 // the primary monitor.
 #include "platform/Screen.h"
 
-#include "platform/gtk/Native.h"
+#include "platform/gtk/Monitor.h"
 
 namespace platform::Screen {
 namespace {

@@ -1,9 +1,11 @@
+// Timers on Linux: a GLib source of our own for each ticking timer, periodic as the
+// Windows timer is.
 #include "platform/Timer.h"
 
 #include <cstdint>
 #include <unordered_map>
 
-#include "platform/gtk/Native.h"
+#include "platform/gtk/Handlers.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "platform/Script.h"
+#include "platform/gtk/Focus.h"
 #include "platform/gtk/FormNative.h"
+#include "platform/gtk/HandleTables.h"
+#include "platform/gtk/Keys.h"
+#include "platform/gtk/Monitor.h"
 
 // Last: X11 defines macros (None, Bool) that the headers above use as names.
 #include <X11/extensions/shape.h>
@@ -97,19 +101,16 @@ bool SetWindowRgn(WindowHandle window, RegionHandle region, bool redraw) {
   Form::Native& native = *form->GetNative();
   if (region == RegionHandle{}) {
     SetShape(widget, nullptr);
-    if (native.shape != nullptr) cairo_region_destroy(native.shape);
-    native.shape = nullptr;
+    native.shape.Reset();
   } else {
     const cairo_region_t* found = gtk::FindRegion(region);
     if (found == nullptr) return false;
-    if (native.shape != nullptr && cairo_region_equal(found, native.shape)) {
+    if (native.shape && cairo_region_equal(found, native.shape.get())) {
       gtk::ReleaseRegion(region);
       return true;
     }
-    cairo_region_t* shape = gtk::TakeRegion(region);
-    SetShape(widget, shape);
-    if (native.shape != nullptr) cairo_region_destroy(native.shape);
-    native.shape = shape;
+    native.shape = gtk::TakeRegion(region);
+    SetShape(widget, native.shape.get());
   }
   if (redraw) gtk_widget_queue_draw(widget);
   return true;

@@ -4,6 +4,7 @@
 
 #include "platform/Form.h"
 #include "platform/Script.h"
+#include "platform/win32/Executable.h"
 #include "platform/win32/FormNative.h"
 
 namespace platform::App {

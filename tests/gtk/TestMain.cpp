@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/gtk/Native.h"
+#include "platform/gtk/Loop.h"
 
 namespace {
 

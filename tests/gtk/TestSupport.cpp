@@ -14,8 +14,13 @@
 #include <sstream>
 
 #include "platform/App.h"
+#include "platform/gtk/HandleTables.h"
+#include "platform/gtk/Monitor.h"
 #include "platform/gtk/Native.h"
 #include "platform/gtk/PictureNative.h"
+#include "platform/gtk/PopupMenu.h"
+#include "platform/gtk/Surface.h"
+#include "platform/gtk/Utf8.h"
 
 // Last: X11 defines macros (None, Bool) that the headers above use as names.
 #include <X11/extensions/XTest.h>
@@ -213,7 +218,7 @@ platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {
 
 platform::Color PixelAt(const platform::Picture& picture, int x, int y) {
   const platform::Picture::Native* native = picture.GetNative();
-  return SurfacePixel(native != nullptr ? native->surface : nullptr, x, y);
+  return SurfacePixel(native != nullptr ? native->surface.get() : nullptr, x, y);
 }
 
 // What the heap has handed out and not taken back, small blocks and mapped ones. The

@@ -20,6 +20,8 @@
 #include "platform/Label.h"
 #include "platform/Screen.h"
 #include "platform/gtk/FormNative.h"
+#include "platform/gtk/HandleTables.h"
+#include "platform/gtk/Loop.h"
 #include "platform/gtk/PictureNative.h"
 #include "rgn/frm_RGN_Picture.h"
 
@@ -185,7 +187,7 @@ TEST(GtkRegions, AChangeToOneOfTheRegionsMadeAlikeLeavesTheOthers) {
     change.apply(union1, other);
     EXPECT_EQ(PixelsOf(alike), PixelsOf(shape)) << change.name;
     EXPECT_EQ(PixelsOf(union2), united) << change.name;
-    EXPECT_EQ(PixelsOf(platform::gtk::FindDc(form.hdc())->clip), PixelsOf(shape)) << change.name;
+    EXPECT_EQ(PixelsOf(platform::gtk::FindDc(form.hdc())->clip.get()), PixelsOf(shape)) << change.name;
     EXPECT_NE(PixelsOf(changed), PixelsOf(shape)) << change.name << ": the change itself";
     gdi::SelectClipRgn(form.hdc(), RegionHandle{});
     for (const RegionHandle r : {changed, alike, other, union1, union2}) gdi::DeleteObject(r);
@@ -278,7 +280,7 @@ const platform::Picture& CatalogPicture(int index) {
 }
 
 std::uint32_t PicturePixel(int index, int x, int y) {
-  return PixelOf(CatalogPicture(index).GetNative()->surface, x, y);
+  return PixelOf(CatalogPicture(index).GetNative()->surface.get(), x, y);
 }
 
 cairo_surface_t* SurfaceOf(platform::Form& form) {
@@ -465,7 +467,7 @@ class ShownStrip : public ::testing::Test {
     gdi::DeleteObject(clip);
   }
 
-  std::uint32_t Shown(int x, int y) { return PixelOf(form.GetNative()->shown, x, y); }
+  std::uint32_t Shown(int x, int y) { return PixelOf(form.GetNative()->shown.get(), x, y); }
 
   std::vector<std::uint32_t> ShownLabelBox() {
     std::vector<std::uint32_t> pixels;
@@ -488,7 +490,7 @@ class ShownStrip : public ::testing::Test {
 };
 
 TEST_F(ShownStrip, TheSameRedrawRepaintsNothingAndADifferentOneIsShown) {
-  ASSERT_NE(form.GetNative()->shown, nullptr);
+  ASSERT_TRUE(form.GetNative()->shown);
   EXPECT_EQ(Shown(5, 5), PicturePixel(1, 5, 5));
   EXPECT_EQ(Shown(1, 1), kBackPixel) << "outside the clip";
 

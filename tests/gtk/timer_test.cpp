@@ -12,7 +12,7 @@
 #include "platform/Form.h"
 #include "platform/Screen.h"
 #include "platform/Timer.h"
-#include "platform/gtk/Native.h"
+#include "platform/gtk/Loop.h"
 
 namespace {
 

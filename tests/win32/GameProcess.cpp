@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "platform/App.h"
+#include "platform/win32/Executable.h"
 #include "tests/TestSupport.h"
 
 namespace testing_support {

@@ -16,6 +16,7 @@
 #include "app/resource.h"
 #include "menu/frm_Version.h"
 #include "platform/App.h"
+#include "platform/win32/Executable.h"
 #include "platform/Label.h"
 #include "tests/win32/GameProcess.h"
 #include "tests/TestSupport.h"

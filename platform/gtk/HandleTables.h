@@ -1,0 +1,48 @@
+#pragma once
+// The tables behind the GDI-style handles on Linux: regions and brushes get numbers
+// of their own, as device contexts do (Surface.h), and icons are found by theirs.
+#include <gtk/gtk.h>
+
+#include <cstdint>
+
+#include "platform/Gdi.h"
+#include "platform/Handles.h"
+#include "platform/gtk/Scoped.h"
+
+namespace platform::gtk {
+
+// A number no handle has had before. The numbers have bit 31 set and are
+// sign-extended, as a 64-bit Windows may hand them out, so that every handle that a
+// canvas keeps as text takes the signed round trip.
+std::int64_t NewHandleNumber();
+
+// Regions: the table holds a reference to each until the handle is released.
+RegionHandle KeepRegion(SharedRegion region);
+bool ReleaseRegion(RegionHandle region);
+// The region behind a handle, or null for a handle that names no region. The
+// table keeps it.
+cairo_region_t* FindRegion(RegionHandle region);
+// Gives the handle another region; the one it had is let go. Does nothing for a
+// handle that names no region.
+void ReplaceRegion(RegionHandle region, SharedRegion replacement);
+// Takes a region out of the table without releasing it: its new owner (a window)
+// keeps it. Null for a handle that names no region.
+SharedRegion TakeRegion(RegionHandle region);
+
+// Brushes: a style and a colour under a handle until it is released.
+BrushHandle KeepBrush(gdi::BrushStyle style, Color color);
+bool ReleaseBrush(BrushHandle brush);
+bool BrushExists(BrushHandle brush);
+// The colour a brush fills with; false for a hollow brush or no brush.
+bool BrushColor(BrushHandle brush, Color& color);
+
+// How many regions and brushes the tables hold now: the handles a caller owns and
+// has not released.
+int LiveRegionCount();
+int LiveBrushCount();
+
+// The pixbuf behind a shared icon, or null. IconImage.cpp keeps the icons for the
+// whole run.
+GdkPixbuf* FindIcon(IconHandle icon);
+
+}  // namespace platform::gtk

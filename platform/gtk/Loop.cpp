@@ -1,0 +1,157 @@
+// The display's events on Linux: start-up, the handler that every event of the
+// display passes, input put aside while a nested loop owns it, the end of the
+// session by signal or by the display going away, and the end of the main loop.
+#include "platform/gtk/Loop.h"
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+#include "platform/Form.h"
+#include "platform/gtk/FormNative.h"
+#include "platform/gtk/Handlers.h"
+#include "platform/gtk/Monitor.h"
+
+// Last: X11 defines macros (None, Bool) that the headers above use as names.
+#include <gdk/gdkx.h>
+
+namespace platform::gtk {
+namespace {
+
+bool g_noFormsLeft = false;
+bool g_deferInput = false;
+std::vector<GdkEvent*> g_deferredInput;
+
+bool IsInput(const GdkEvent* event) {
+  switch (event->type) {
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_MOTION_NOTIFY:
+    case GDK_SCROLL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A close request from the window manager goes to the form's own unloading, which
+// never refuses: also while a popup menu or a modal form holds the input, when GTK
+// would drop a request to any other window (it passes a close request only to the
+// modal form's window while that form is shown), so a form is asked to unload
+// whatever is shown, as on Windows.
+bool CloseRequestToForm(GdkEvent* event) {
+  if (event->type != GDK_DELETE) return false;
+  Form* form = FormOfWindow(gtk_get_event_widget(event));
+  if (form == nullptr) return false;
+  FormEvents::Unload(*form, UnloadMode::FormControlMenu);
+  return true;
+}
+
+// Every event of the display passes here. While DoEvents runs under a popup menu
+// or a modal form, keyboard and mouse input is put aside and queued again
+// afterwards, in its order, for the loop that owns it.
+void HandleEvent(GdkEvent* event, gpointer) {
+  RunHandler([event] {
+    if (CloseRequestToForm(event)) return;
+    if (g_deferInput && IsInput(event)) {
+      g_deferredInput.push_back(gdk_event_copy(event));
+      return;
+    }
+    gtk_main_do_event(event);
+  });
+}
+
+void RequeueDeferredInput() {
+  std::vector<GdkEvent*> events;
+  events.swap(g_deferredInput);
+  for (GdkEvent* event : events) {
+    gdk_event_put(event);
+    gdk_event_free(event);
+  }
+}
+
+// The end of the session: every form is asked to unload as Windows asks when the
+// user logs off; the start-up form's close request ends the program.
+gboolean EndSession(gpointer) {
+  RunHandler([] {
+    for (Form* form : LoadedForms()) FormEvents::Unload(*form, UnloadMode::AppWindows);
+  });
+  return G_SOURCE_CONTINUE;
+}
+
+// The X server going away ends an X session: with no display left there is no form
+// to ask, and a close request would end the program the same way, quietly and
+// without writing the settings. Xlib ends the process if this returns, so it
+// never does.
+int DisplayClosed(Display*) {
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+
+}  // namespace
+
+void HandleWindowEventsNow() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return;
+  gdk_display_sync(display);
+  std::vector<GdkEvent*> input;
+  while (GdkEvent* event = gdk_display_get_event(display)) {
+    if (IsInput(event)) {
+      input.push_back(event);
+      continue;
+    }
+    HandleEvent(event, nullptr);
+    gdk_event_free(event);
+  }
+  for (GdkEvent* event : input) {
+    if (g_deferInput) {
+      g_deferredInput.push_back(event);
+    } else {
+      gdk_event_put(event);
+      gdk_event_free(event);
+    }
+  }
+}
+
+InputDeferral::InputDeferral(bool defer) : wasDeferring_(g_deferInput) {
+  g_deferInput = wasDeferring_ || defer;
+}
+
+InputDeferral::~InputDeferral() {
+  g_deferInput = wasDeferring_;
+  if (!wasDeferring_) RequeueDeferredInput();
+}
+
+bool Start(int* argc, char*** argv) {
+  const char* display = g_getenv("DISPLAY");
+  // A Wayland session runs the program on XWayland: the shaped strip and its
+  // placement need X.
+  gdk_set_allowed_backends("x11");
+  if (display == nullptr || *display == '\0' || !gtk_init_check(argc, argv)) {
+    std::fprintf(stderr, "tovrel: this program needs an X11 display (set DISPLAY)\n");
+    return false;
+  }
+  gdk_event_handler_set(&HandleEvent, nullptr, nullptr);
+  XSetIOErrorHandler(&DisplayClosed);  // in place of GDK's, which ends with code 1
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, &EndSession, nullptr);
+  WatchWorkArea();
+  return true;
+}
+
+void QuitEventLoop() {
+  g_noFormsLeft = true;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+bool NoFormsLeft() { return g_noFormsLeft; }
+
+guint32 ServerTime(GdkWindow* window) { return gdk_x11_get_server_time(window); }
+
+}  // namespace platform::gtk

@@ -1,0 +1,94 @@
+#pragma once
+// Owners for the cairo objects that the Linux platform keeps (image surfaces and
+// regions), and the guards that undo a change at the end of a scope: each releases
+// or undoes exactly once, also when an early return or an exception leaves.
+#include <cairo.h>
+
+#include <utility>
+
+namespace platform::gtk {
+
+// A counted reference to a cairo object, null for none. Copies share the object
+// (cairo counts the references); the last holder to let go destroys it.
+template <typename Object, Object* (*AddReference)(Object*), void (*Destroy)(Object*)>
+class CairoRef {
+ public:
+  CairoRef() = default;
+
+  // Takes over the reference that the caller holds: what a cairo create or copy
+  // function returned.
+  static CairoRef Adopt(Object* object) {
+    CairoRef held;
+    held.object_ = object;
+    return held;
+  }
+  // A reference of its own to an object that someone else holds.
+  static CairoRef Share(Object* object) {
+    return Adopt(object != nullptr ? AddReference(object) : nullptr);
+  }
+
+  ~CairoRef() { Reset(); }
+  CairoRef(const CairoRef& other) : object_(other.object_ != nullptr ? AddReference(other.object_) : nullptr) {}
+  CairoRef(CairoRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  CairoRef& operator=(CairoRef other) noexcept {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+
+  Object* get() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  void Reset() {
+    if (object_ != nullptr) Destroy(object_);
+    object_ = nullptr;
+  }
+
+ private:
+  Object* object_ = nullptr;
+};
+
+// A region shared by reference. Regions are never changed in place once shared, so
+// holders may compare them by address.
+using SharedRegion = CairoRef<cairo_region_t, &cairo_region_reference, &cairo_region_destroy>;
+
+// An image surface shared by reference: a step that keeps one can draw it again
+// later, and its address is not reused by another image meanwhile.
+using SharedImage = CairoRef<cairo_surface_t, &cairo_surface_reference, &cairo_surface_destroy>;
+
+// A new RGB24 image surface of that size, its pixels undefined.
+inline SharedImage NewImage(int width, int height) {
+  return SharedImage::Adopt(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+}
+
+// True when image is a surface of that size.
+inline bool HasSize(const SharedImage& image, int width, int height) {
+  return image && cairo_image_surface_get_width(image.get()) == width &&
+         cairo_image_surface_get_height(image.get()) == height;
+}
+
+// Runs a function at the end of the scope, also when an exception leaves it: the
+// loop counters and the deferred input stay right whatever a handler throws.
+template <typename Undo>
+class AtScopeEnd {
+ public:
+  explicit AtScopeEnd(Undo undo) : undo_(std::move(undo)) {}
+  ~AtScopeEnd() { undo_(); }
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+ private:
+  Undo undo_;
+};
+
+// Counts one more running loop for the life of the guard.
+class LoopCount {
+ public:
+  explicit LoopCount(int& count) : count_(count) { ++count_; }
+  ~LoopCount() { --count_; }
+  LoopCount(const LoopCount&) = delete;
+  LoopCount& operator=(const LoopCount&) = delete;
+
+ private:
+  int& count_;
+};
+
+}  // namespace platform::gtk

@@ -1,0 +1,113 @@
+#pragma once
+// Device contexts on Linux and every write through them: a device context names a
+// cairo image surface that its owner keeps, with a clip region and a brush, and
+// each drawing made through it is counted, so that the owner can tell whether
+// anyone else drew on its surface.
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <utility>
+
+#include "platform/Handles.h"
+#include "platform/gtk/Scoped.h"
+
+namespace platform::gtk {
+
+// A drawing surface as the region library sees a device context: the cairo image
+// it draws on (borrowed from its owner), a clip region (none: no clip) and the
+// brush selected into it.
+struct DcState {
+  cairo_surface_t* surface = nullptr;
+  SharedRegion clip;
+  BrushHandle brush{};
+  // Counts the drawings on the surface through this context (fills, copies, cairo
+  // contexts made on it), so that its owner can tell whether anyone else drew.
+  std::uint64_t writes = 0;
+  // Set while the surface's owner holds drawing back (FormSurface.cpp): FindDc
+  // calls it first, so that whoever reads or draws on the surface finds it as if
+  // nothing had been held back. It is cleared before it is called.
+  void (*catchUp)(void* owner) = nullptr;
+  void* owner = nullptr;
+};
+
+// Device contexts, made and released by the forms that own their surfaces.
+DeviceContext CreateDc(cairo_surface_t* surface);
+void SetDcSurface(DeviceContext dc, cairo_surface_t* surface);
+void DeleteDc(DeviceContext dc);
+// The device context's state, its surface brought up to date first (catchUp).
+DcState* FindDc(DeviceContext dc);
+// The same without catching up: for the owner's own bookkeeping and for the clip
+// and brush, which never wait.
+DcState* PeekDc(DeviceContext dc);
+
+// A device context that the holder deletes, made on the first surface it is
+// pointed at and kept, under the same handle, when it is pointed at another.
+// Move-only.
+class OwnedDc {
+ public:
+  OwnedDc() = default;
+  ~OwnedDc() { DeleteDc(dc_); }
+  OwnedDc(OwnedDc&& other) noexcept : dc_(std::exchange(other.dc_, DeviceContext{})) {}
+  OwnedDc& operator=(OwnedDc&& other) noexcept {
+    if (this != &other) {
+      DeleteDc(dc_);
+      dc_ = std::exchange(other.dc_, DeviceContext{});
+    }
+    return *this;
+  }
+  OwnedDc(const OwnedDc&) = delete;
+  OwnedDc& operator=(const OwnedDc&) = delete;
+
+  DeviceContext get() const { return dc_; }
+  // Later drawing through the context goes to surface, which the caller keeps.
+  void PointAt(cairo_surface_t* surface) {
+    if (dc_ == DeviceContext{}) {
+      dc_ = CreateDc(surface);
+    } else {
+      SetDcSurface(dc_, surface);
+    }
+  }
+
+ private:
+  DeviceContext dc_{};
+};
+
+// A cairo context on a device context's surface, clipped to its clip region.
+// Null when dc names no device context. Released at the end of the scope.
+class DcDrawing {
+ public:
+  explicit DcDrawing(DeviceContext dc);
+  ~DcDrawing();
+  DcDrawing(const DcDrawing&) = delete;
+  DcDrawing& operator=(const DcDrawing&) = delete;
+  cairo_t* get() const { return cr_; }
+  explicit operator bool() const { return cr_ != nullptr; }
+
+ private:
+  cairo_t* cr_ = nullptr;
+};
+
+// Copies an image surface of 32 bits a pixel onto dc's surface with its top left
+// corner at (left, top), pixel for pixel, within dc's clip region and the surface.
+// Does nothing when dc names no device context.
+void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top);
+
+// The same through clip (null: unclipped) instead of dc's clip region.
+void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int top,
+                      const cairo_region_t* clip);
+
+// Fills dc's surface (32 bits a pixel) with a colour 0x00BBGGRR within its clip
+// region. Does nothing when dc names no device context.
+void FillImage(DeviceContext dc, Color color);
+
+// The same within area and, unless it is null, within clip (dc's own clip aside).
+void FillImageWithin(DeviceContext dc, Color color, const cairo_rectangle_int_t& area,
+                     const cairo_region_t* clip);
+
+// Limits later drawing on cr to region.
+void ClipToRegion(cairo_t* cr, const cairo_region_t* region);
+
+// A colour 0x00BBGGRR as cairo's source.
+void SetSourceColor(cairo_t* cr, Color color);
+
+}  // namespace platform::gtk
