@@ -91,7 +91,8 @@ class Form {
   // Screen pixels per pixel of the form's layout (platform/Scale.h): a whole number
   // for a borderless form, the screen's dots per inch / 96 for a framed one. Set when
   // the window is made and when it moves to a screen of another density; 1 while the
-  // form is not loaded.
+  // form is not loaded. On Linux GDK scales every window by its own whole-number
+  // scale, so forms there are laid out in GDK's pixels at scale 1.
   double Scale() const { return scale_; }
   // Twips within the form as screen pixels at its scale.
   int TwipsToDevice(double twips) const;
