@@ -20,6 +20,10 @@ trap 'stop_wine; stop_display' EXIT
 echo "The native Linux build:"
 start_display
 (cd "$NATIVE_DIR" && ctest --output-on-failure -j "$(nproc)" "$@")
+if [ $# -eq 0 ]; then
+  echo "The version box on a screen of GDK scale 2:"
+  (cd "$NATIVE_DIR" && GDK_SCALE=2 ctest --output-on-failure -R 'VersionBox\.')
+fi
 stop_display
 
 echo "The Windows build under Wine:"
