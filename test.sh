@@ -22,19 +22,24 @@ trap 'stop_wine; stop_display' EXIT
 echo "The native Linux build:"
 start_display
 (cd "$NATIVE_DIR" && ctest --output-on-failure -j "$(nproc)" "$@")
+if [ $# -eq 0 ]; then
+  echo "The version box on a screen of GDK scale 2:"
+  (cd "$NATIVE_DIR" && GDK_SCALE=2 ctest --output-on-failure -R 'VersionBox\.')
+fi
 stop_display
 
 echo "The Windows build under Wine:"
 cd "$BUILD_DIR"
 
-# Runs ctest on a fresh virtual display of the given size. Wine binds its desktop to
-# one display, so each display gets a fresh Wine server.
+# Runs ctest on a fresh virtual display of the given size, in the Wine prefix of the
+# density TOVREL_DPI (96 unless set). Wine binds its desktop to one display, so each
+# display gets a fresh Wine server.
 run_on_screen() {
   local screen=$1; shift
   stop_wine
   stop_display
   TOVREL_SCREEN=$screen start_display
-  use_wine_prefix "$BUILD_DIR"
+  use_wine_prefix "$BUILD_DIR" "${TOVREL_DPI:-96}"
   ctest --output-on-failure "$@"
 }
 
@@ -68,5 +73,10 @@ if [ $# -eq 0 ]; then
   done
   echo "Panels on the left and at the bottom:"
   run_beside_panels -R 'EndToEnd\.StripIsDockedAndPlaysOnAnyScreen'
+  # The strip and the version box on denser screens.
+  for dpi in 144 192; do
+    echo "Screen of $dpi dots per inch:"
+    TOVREL_DPI=$dpi run_on_screen 1024x768x24 -R 'ScaledScreen\.|VersionBox\.'
+  done
 fi
 run_on_screen 1024x768x24 -j "$(nproc)" "$@"

@@ -29,6 +29,7 @@ class CommandButton : public Control {
   void Create() override;
   void Destroy() override;
   bool Command(int commandId) override;
+  void ScaleChanged() override;
 
  private:
   // Enter on a form that is no dialog reaches a Windows form as the command IDOK

@@ -25,6 +25,9 @@ class Control {
   virtual void Click() {}
   virtual void TimerFired(std::intptr_t /*timerId*/) {}
   virtual bool Command(int /*commandId*/) { return false; }
+  // The form's scale changed while it was loaded (it moved to a screen of another
+  // density): sizes and fonts made for the old one are made again.
+  virtual void ScaleChanged() {}
 
  protected:
   // Touching a control loads its form.

@@ -7,6 +7,7 @@
 
 #include "platform/Control.h"
 #include "platform/Menu.h"
+#include "platform/Scale.h"
 
 namespace platform {
 namespace {
@@ -66,10 +67,13 @@ void Form::Teardown() {
   native_.reset();
   pressedControl_ = nullptr;
   autoRedraw_ = false;
+  scale_ = 1.0;
   loaded_ = false;
   auto& forms = LoadedList();
   forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
 }
+
+int Form::TwipsToDevice(double twips) const { return scale::TwipsToDevice(twips, scale_); }
 
 WindowHandle Form::hwnd() {
   Load();

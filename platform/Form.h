@@ -88,6 +88,15 @@ class Form {
   void SetWidth(double twips);
   void SetHeight(double twips);
 
+  // Screen pixels per pixel of the form's layout (platform/Scale.h): a whole number
+  // for a borderless form, the screen's dots per inch / 96 for a framed one. Set when
+  // the window is made and when it moves to a screen of another density; 1 while the
+  // form is not loaded. On Linux GDK scales every window by its own whole-number
+  // scale, so forms there are laid out in GDK's pixels at scale 1.
+  double Scale() const { return scale_; }
+  // Twips within the form as screen pixels at its scale.
+  int TwipsToDevice(double twips) const;
+
   bool AutoRedraw() const { return autoRedraw_; }
   void SetAutoRedraw(bool on);
   Color BackColor() const { return design_.backColor; }
@@ -159,6 +168,7 @@ class Form {
   std::unique_ptr<Native, NativeDeleter> native_;
   // The windowless control that a left press went to; its click comes on release.
   Control* pressedControl_ = nullptr;
+  double scale_ = 1.0;
   bool autoRedraw_ = false;
   bool loaded_ = false;
   bool unloading_ = false;

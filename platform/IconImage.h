@@ -22,6 +22,7 @@ class IconImage : public Control {
 
   void Create() override;
   void Paint(DeviceContext dc) override;
+  void ScaleChanged() override;
 
  private:
   IconImageDesign design_;

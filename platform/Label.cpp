@@ -43,6 +43,20 @@ LabelBox Label::BoxInPixels() const {
                   top + Screen::TwipsToPixelsY(design_.height)};
 }
 
+LabelBox Label::BoxOnScreen() const {
+  const Form& form = Owner();
+  const int left = form.TwipsToDevice(design_.left);
+  const int top = form.TwipsToDevice(design_.top);
+  return LabelBox{left, top, left + form.TwipsToDevice(design_.width),
+                  top + form.TwipsToDevice(design_.height)};
+}
+
+// The caption's font is made for the form's scale.
+void Label::ScaleChanged() {
+  Destroy();
+  Create();
+}
+
 bool Label::TakesClickAt(int xPixel, int yPixel) const {
   if (!onClick_) return false;
   const LabelBox box = BoxInPixels();

@@ -44,13 +44,17 @@ class Label : public Control {
   double Top() const { return design_.top; }
   void SetLeft(double twips);
   void SetTop(double twips);
+  // The box in layout pixels, where clicks are taken, and in the screen pixels of the
+  // form's scale, where the caption is drawn.
   LabelBox BoxInPixels() const;
+  LabelBox BoxOnScreen() const;
 
   void Create() override;
   void Destroy() override;
   void Paint(DeviceContext dc) override;
   bool TakesClickAt(int xPixel, int yPixel) const override;
   void Click() override;
+  void ScaleChanged() override;
 
  private:
   LabelDesign design_;

@@ -15,16 +15,18 @@ bool SetWindowRgn(WindowHandle window, RegionHandle region, bool redraw);
 
 enum class SystemMetric { CyCaption = 4, CyFullScreen = 17 };
 
+// A screen metric in layout pixels (at 96 dots per inch, 1/15 of the twips; see
+// platform/Scale.h), rounded up.
 int GetSystemMetrics(SystemMetric metric);
 
-// A rectangle on the screen, in pixels from the screen's top-left corner; right and
-// bottom lie just outside it.
+// A rectangle on the screen, in layout pixels from the screen's top-left corner;
+// right and bottom lie just outside it.
 struct PixelRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 // The primary screen's work area: the screen less the taskbar, panels and docks
-// along any of its edges.
+// along any of its edges, in layout pixels, rounded inwards.
 PixelRect WorkArea();
 
 // The state of a virtual key: bit 15 down now, bit 0 pressed since the previous

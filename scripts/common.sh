@@ -123,10 +123,12 @@ stop_display() {
 
 # Exports the Wine environment for a prefix inside the build folder and creates the
 # prefix once: Japanese locale (ANSI code page 932) and the two Japanese font names
-# that Windows has, mapped to the IPA fonts.
+# that Windows has, mapped to the IPA fonts. With a density in dots per inch other
+# than 96 (144, 192), a prefix of its own whose desktop has that density.
 use_wine_prefix() {
-  local build_dir=$1
+  local build_dir=$1 dpi=${2:-96}
   export WINEPREFIX="$build_dir/wineprefix"
+  [ "$dpi" = 96 ] || WINEPREFIX="$build_dir/wineprefix-${dpi}dpi"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LANG=ja_JP.UTF-8
@@ -146,6 +148,8 @@ use_wine_prefix() {
     local aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
     "$WINE64" reg add "$aedebug" /v Debugger /d tovrel-no-debugger /f >/dev/null 2>&1
     "$WINE64" reg add "$aedebug" /v Auto /d 1 /f >/dev/null 2>&1
+    "$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+      >/dev/null 2>&1
     "$WINESERVER" -w
     touch "$WINEPREFIX/.tovrel-ready"
   fi

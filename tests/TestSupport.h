@@ -193,6 +193,11 @@ ScreenRect ClientArea(platform::WindowHandle window);  // left and top are 0
 // The primary screen's size in pixels.
 ScreenRect ScreenArea();
 
+// Twips of a framed form's layout (the version box) as the screen pixels that the
+// helpers here read: at the screen's dots per inch on Windows, at GDK's whole-number
+// scale on Linux.
+int DialogScreenPixels(double twips);
+
 // The system's own number for a window (the HWND, the X window): unlike our handle
 // of a GTK window, which names its object in memory, it is not handed out again to
 // the next window.

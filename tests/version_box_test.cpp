@@ -56,6 +56,9 @@ std::vector<platform::Color> IconArt32() {
   return {};
 }
 
+// Twips of the box's layout as the screen's pixels.
+int Px(double twips) { return testing_support::DialogScreenPixels(twips); }
+
 }  // namespace
 
 TEST_F(VersionBox, LoadsHiddenAndCentredWithItsCaption) {
@@ -65,32 +68,44 @@ TEST_F(VersionBox, LoadsHiddenAndCentredWithItsCaption) {
   EXPECT_EQ(testing_support::WindowTitle(Box()), L"バージョン情報");
 
   const testing_support::ScreenRect client = testing_support::ClientArea(Box());
-  EXPECT_EQ(client.right, 263);  // 3945 twips
-  EXPECT_EQ(client.bottom, 75);  // 1125 twips
+  EXPECT_EQ(client.right, Px(3945));   // 263 at 96 dots per inch
+  EXPECT_EQ(client.bottom, Px(1125));  // 75
   const testing_support::ScreenRect window = testing_support::WindowRect(Box());
   const testing_support::ScreenRect screen = testing_support::ScreenArea();
   EXPECT_LE(std::abs(window.left + window.right - (screen.left + screen.right)), 1);
   EXPECT_LE(std::abs(window.top + window.bottom - (screen.top + screen.bottom)), 1);
 }
 
-// The icon at 180, 240 twips: the icon file's 32 × 32 art pixel for pixel, though
-// the file holds larger images too; and the rule across the whole width: white on
-// the row of 870 twips, the window-text colour (black) on the row of 885 twips below
-// it, on the box's grey.
+// The icon in its box of 480 × 480 twips at 180, 240: at 96 dots per inch the icon
+// file's 32 × 32 art pixel for pixel, though the file holds larger images too, and
+// its grey bevel, teal square and dark edge at any density; and the rule across the
+// whole width: white from the row of 870 twips, the window-text colour (black)
+// directly below it, on the box's grey.
 TEST_F(VersionBox, ShowsItsIconAndTheRuleAcrossItsWidth) {
   constexpr platform::Color kBoxBack = platform::Rgb(0xF0, 0xF0, 0xF0);
   struct Expected {
     int x, y;
     platform::Color colour;
   };
-  const std::vector<platform::Color> art = IconArt32();
-  ASSERT_EQ(art.size(), 32u * 32u) << "no 8-bit 32 x 32 image in " << TOVREL_ICON_FILE;
-  std::vector<Expected> expected = {{44, 48, kBoxBack}};
-  for (int i = 0; i < 32 * 32; ++i) expected.push_back({12 + i % 32, 16 + i / 32, art[i]});
-  for (int x : {0, 1, 130, 261, 262}) {
-    expected.push_back({x, 57, kBoxBack});
-    expected.push_back({x, 58, platform::Rgb(0xFF, 0xFF, 0xFF)});
-    expected.push_back({x, 59, platform::Rgb(0, 0, 0)});
+  const int left = Px(180), top = Px(240), size = Px(480), bevel = 3 * size / 32;
+  std::vector<Expected> expected = {
+      {left, top, platform::Rgb(0xC0, 0xC0, 0xC0)},                  // the icon's grey bevel
+      {left + bevel, top + bevel, platform::Rgb(0x00, 0x80, 0x80)},  // its teal square
+      {left + size - 1, top + size - 1, platform::Rgb(0x80, 0x80, 0x80)},  // the dark edge
+      {left + size, top + size, kBoxBack},
+  };
+  if (size == 32) {
+    const std::vector<platform::Color> art = IconArt32();
+    ASSERT_EQ(art.size(), 32u * 32u) << "no 8-bit 32 x 32 image in " << TOVREL_ICON_FILE;
+    for (int i = 0; i < 32 * 32; ++i) expected.push_back({left + i % 32, top + i / 32, art[i]});
+  }
+  // The dark line is 2 layout pixels wide, 15 twips below the white one, which is
+  // drawn last; one layout pixel below the white line is dark at any scale.
+  const int right = Px(3945) - 1;
+  for (int x : {0, 1, right / 2, right - 1, right}) {
+    expected.push_back({x, Px(870) - Px(30), kBoxBack});
+    expected.push_back({x, Px(870), platform::Rgb(0xFF, 0xFF, 0xFF)});
+    expected.push_back({x, Px(885) + Px(15) - 1, platform::Rgb(0, 0, 0)});
   }
   // Each pixel that is not yet as expected, with the colour it shows.
   const auto wrong = [&] {

@@ -39,4 +39,7 @@ void CommandButton::Destroy() {
   window_ = WindowHandle{};
 }
 
+// GTK lays the button out at the window's scale itself.
+void CommandButton::ScaleChanged() {}
+
 }  // namespace platform

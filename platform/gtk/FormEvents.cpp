@@ -69,6 +69,15 @@ Control* ControlTakingClickAt(Form& form, int x, int y) {
 
 }  // namespace
 
+void FormEvents::ScaleChanged(GObject*, GParamSpec*, gpointer data) {
+  Form& form = *static_cast<Form*>(data);
+  if (form.native_ == nullptr) return;
+  Form::Native& native = *form.native_;
+  gtk::ApplyShape(native.window, native.shape.get());
+  native.frameStale = true;
+  QueueCompose(form);
+}
+
 void FormEvents::Connect(Form& form) {
   GtkWidget* window = form.native_->window;
   g_signal_connect(window, "draw", G_CALLBACK(&FormEvents::Draw), &form);
@@ -77,6 +86,7 @@ void FormEvents::Connect(Form& form) {
                    &form);
   g_signal_connect(window, "configure-event", G_CALLBACK(&FormEvents::Configure), &form);
   g_signal_connect(window, "delete-event", G_CALLBACK(&FormEvents::DeleteEvent), &form);
+  g_signal_connect(window, "notify::scale-factor", G_CALLBACK(&FormEvents::ScaleChanged), &form);
   g_signal_connect(window, "key-press-event", G_CALLBACK(&gtk::TrackKey), &form);
   g_signal_connect(window, "key-release-event", G_CALLBACK(&gtk::TrackKey), &form);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget* focused, GdkEvent*, gpointer) {

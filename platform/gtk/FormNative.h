@@ -77,9 +77,17 @@ struct FormEvents {
   static void NoteStep(Form& form, SurfaceStep step, bool drawn);
   static void ResizeSurface(Form& form);
   static void ComposeAndCompare(Form& form);
+  // GDK's scale of the window changed: shape and frame are made again at the new one.
+  static void ScaleChanged(GObject*, GParamSpec*, gpointer form);
   static void WorkAreaChanged(Form& form) { form.Form_WorkAreaChanged(); }
   static void Unload(Form& form, int mode) { form.Unload(mode); }
 };
+
+namespace gtk {
+// Gives the window's drawn and input shapes, in layout pixels, to GDK and the X
+// server at the window's scale; null: the full rectangle.
+void ApplyShape(GtkWidget* window, const cairo_region_t* shape);
+}  // namespace gtk
 
 // The form whose window this is, while it is loaded; null for other windows.
 Form* FormOfWindow(GtkWidget* window);

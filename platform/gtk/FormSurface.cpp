@@ -1,6 +1,7 @@
 // A form's drawing on Linux: the persistent AutoRedraw surface and its device
 // context, clearing and copying pictures, and painting the window from a composed
 // frame that is shown only when it differs from the one on screen.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -275,12 +276,23 @@ bool SameSteps(const std::vector<SurfaceStep>& a, const std::vector<SurfaceStep>
   return true;
 }
 
+// GDK's whole-number scale of the window: screen pixels per layout pixel.
+int FrameScale(const Form::Native& native) {
+  return std::max(1, gtk_widget_get_scale_factor(native.window));
+}
+
+// A frame is made at the screen's pixels: the controls draw on it in layout pixels
+// through its device scale, so their text is lettered at the screen's resolution.
+bool IsFrameFor(const gtk::SharedImage& frame, const Form::Native& native) {
+  const int scale = FrameScale(native);
+  return gtk::HasSize(frame, native.width * scale, native.height * scale);
+}
+
 // The frame shown was composed from the same complete steps, at the same size, and
 // nothing else has asked for a new frame since.
 bool RepeatsShownFrame(const Form::Native& native) {
   return !native.frameStale && native.stepsComplete && native.composedComplete &&
-         gtk::HasSize(native.shown, native.width, native.height) &&
-         SameSteps(native.steps, native.composedSteps);
+         IsFrameFor(native.shown, native) && SameSteps(native.steps, native.composedSteps);
 }
 
 }  // namespace
@@ -303,8 +315,10 @@ void FormEvents::ComposeAndCompare(Form& form) {
   native.composedSteps = native.steps;
   native.composedComplete = native.stepsComplete;
   native.frameStale = false;
-  if (!gtk::HasSize(native.next, native.width, native.height)) {
-    native.next = gtk::NewImage(native.width, native.height);
+  const int scale = FrameScale(native);
+  if (!IsFrameFor(native.next, native)) {
+    native.next = gtk::NewImage(native.width * scale, native.height * scale);
+    cairo_surface_set_device_scale(native.next.get(), scale, scale);
     native.nextDc.PointAt(native.next.get());
   }
   cairo_t* cr = cairo_create(native.next.get());
@@ -314,8 +328,11 @@ void FormEvents::ComposeAndCompare(Form& form) {
   if (!surfaceShown) {
     gtk::SetSourceColor(cr, form.design_.backColor);
     cairo_paint(cr);
-  } else if (!CopyWhole(native.surface.get(), native.next.get())) {
+  } else if (scale != 1 || !CopyWhole(native.surface.get(), native.next.get())) {
+    // Each layout pixel of the surface becomes a block of scale × scale pixels,
+    // never a blend of its neighbours.
     cairo_set_source_surface(cr, native.surface.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
   }
   cairo_destroy(cr);
@@ -335,6 +352,7 @@ gboolean FormEvents::Draw(GtkWidget*, cairo_t* cr, gpointer data) {
   if (native.shown) {
     cairo_save(cr);
     cairo_set_source_surface(cr, native.shown.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);

@@ -130,6 +130,8 @@ void IconImage::Paint(DeviceContext dc) {
   cairo_scale(cr, static_cast<double>(width) / gdk_pixbuf_get_width(pixbuf),
               static_cast<double>(height) / gdk_pixbuf_get_height(pixbuf));
   gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
+  // On a frame of a larger scale each icon pixel is a block, as the pictures are.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
 }
 

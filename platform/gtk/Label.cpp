@@ -127,9 +127,13 @@ bool RepeatableBox(DeviceContext dc, const LabelBox& box, cairo_surface_t*& surf
   if (state == nullptr || state->surface == nullptr || state->clip) return false;
   surface = state->surface;
   if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24) return false;
-  visible = LabelBox{std::max(box.left, 0), std::max(box.top, 0),
-                     std::min(box.right, cairo_image_surface_get_width(surface)),
-                     std::min(box.bottom, cairo_image_surface_get_height(surface))};
+  // A frame at a larger scale holds the box in its own, smaller pixels.
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+  const auto times = [](int edge, double scale) { return static_cast<int>(edge * scale); };
+  visible = LabelBox{std::max(times(box.left, scaleX), 0), std::max(times(box.top, scaleY), 0),
+                     std::min(times(box.right, scaleX), cairo_image_surface_get_width(surface)),
+                     std::min(times(box.bottom, scaleY), cairo_image_surface_get_height(surface))};
   return visible.left < visible.right && visible.top < visible.bottom;
 }
 

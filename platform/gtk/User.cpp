@@ -2,6 +2,7 @@
 #include "platform/User.h"
 
 #include <array>
+#include <algorithm>
 #include <vector>
 
 #include "platform/Script.h"
@@ -55,8 +56,11 @@ int VirtualKeyOf(guint keyval) {
   }
 }
 
-// Sets one of the X window's shapes (drawn or input) to region; null: none.
+// Sets one of the X window's shapes (drawn or input) to region; null: none. The
+// region is in layout pixels; the X window has GDK's scale, so each of its
+// rectangles is enlarged by that.
 void SetXShape(GdkWindow* gdkWindow, int kind, const cairo_region_t* region) {
+  const int scale = std::max(1, gdk_window_get_scale_factor(gdkWindow));
   Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
   const ::Window xWindow = GDK_WINDOW_XID(gdkWindow);
   if (region == nullptr) {
@@ -67,9 +71,9 @@ void SetXShape(GdkWindow* gdkWindow, int kind, const cairo_region_t* region) {
   for (std::size_t i = 0; i < rects.size(); ++i) {
     cairo_rectangle_int_t rect;
     cairo_region_get_rectangle(region, static_cast<int>(i), &rect);
-    rects[i] = XRectangle{static_cast<short>(rect.x), static_cast<short>(rect.y),
-                          static_cast<unsigned short>(rect.width),
-                          static_cast<unsigned short>(rect.height)};
+    rects[i] = XRectangle{static_cast<short>(rect.x * scale), static_cast<short>(rect.y * scale),
+                          static_cast<unsigned short>(rect.width * scale),
+                          static_cast<unsigned short>(rect.height * scale)};
   }
   XShapeCombineRectangles(display, xWindow, kind, 0, 0, rects.data(),
                           static_cast<int>(rects.size()), ShapeSet, YXBanded);
@@ -158,6 +162,11 @@ bool SetWindowPosTopmost(WindowHandle window) {
 }
 
 }  // namespace platform::user
+
+namespace platform::gtk {
+// The same shapes again, as they are to be at the window's scale now.
+void ApplyShape(GtkWidget* window, const cairo_region_t* shape) { user::SetShape(window, shape); }
+}  // namespace platform::gtk
 
 namespace platform::gtk {
 

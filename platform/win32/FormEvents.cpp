@@ -4,14 +4,18 @@
 #include "platform/Control.h"
 #include "platform/Form.h"
 #include "platform/Handlers.h"
+#include "platform/Scale.h"
 #include "platform/Screen.h"
 #include "platform/win32/FormNative.h"
 
 namespace platform {
 namespace {
 
-POINT PointOf(LPARAM position) {
-  return POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+// The layout pixel under a mouse position in the window's client area.
+POINT PointOf(const Form& form, LPARAM position) {
+  const int x = static_cast<short>(LOWORD(position));
+  const int y = static_cast<short>(HIWORD(position));
+  return POINT{scale::DeviceToLayout(x, form.Scale()), scale::DeviceToLayout(y, form.Scale())};
 }
 
 int ShiftState() {
@@ -35,7 +39,7 @@ Control* ControlTakingClickAt(Form& form, POINT point) {
 // to the form: a left press is its click when released over it, other buttons do
 // nothing there.
 void FormEvents::MouseDown(Form& form, int button, LPARAM position) {
-  const POINT point = PointOf(position);
+  const POINT point = PointOf(form, position);
   if (Control* control = ControlTakingClickAt(form, point)) {
     if (button == MouseButton::Left) {
       form.pressedControl_ = control;
@@ -52,7 +56,7 @@ void FormEvents::LeftUp(Form& form, LPARAM position) {
   if (pressed == nullptr) return;
   form.pressedControl_ = nullptr;
   ::ReleaseCapture();
-  const POINT point = PointOf(position);
+  const POINT point = PointOf(form, position);
   if (pressed->TakesClickAt(point.x, point.y)) pressed->Click();
 }
 
@@ -161,6 +165,9 @@ LRESULT FormEvents::Handle(Form& formRef, HWND hwnd, UINT message, WPARAM wParam
     case WM_DISPLAYCHANGE:
       form->Form_WorkAreaChanged();
       break;
+    case WM_DPICHANGED:
+      DpiChanged(*form, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_CLOSE:
       form->Unload(UnloadMode::FormControlMenu);
       return 0;

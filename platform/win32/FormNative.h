@@ -44,6 +44,8 @@ struct FormEvents {
   static void MouseDown(Form& form, int button, LPARAM position);
   static void LeftUp(Form& form, LPARAM position);
   static void ResizeSurface(Form& form);
+  // WM_DPICHANGED: the window is now on a screen of dpi dots per inch.
+  static void DpiChanged(Form& form, int dpi, const RECT& suggested);
   static void ComposeAndCompare(Form& form);
   // The surface was drawn on: compose a new frame only if its pixels changed.
   static void SurfaceChanged(Form& form);
@@ -60,6 +62,12 @@ struct FormEvents {
   // How many calls of the window procedure are running, one inside the other.
   static int windowProcDepth;
 };
+
+namespace win32 {
+// A region of rectangle data (as GetRegionData gives it) with every edge multiplied by
+// scale, owned by the caller; none when it cannot be made.
+HRGN ScaledRegion(const std::vector<char>& data, double scale);
+}  // namespace win32
 
 // Posted by Invalidate: compose the frame and repaint if it changed.
 constexpr UINT kComposeMessage = WM_APP + 1;

@@ -2,6 +2,7 @@
 // context, clearing and copying pictures, and painting the window from a composed
 // frame that is shown only when it differs from the one on screen.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Control.h"
 #include "platform/Form.h"
@@ -17,6 +18,30 @@ SIZE ClientSize(HWND window) {
   RECT client{};
   ::GetClientRect(window, &client);
   return SIZE{std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom)};
+}
+
+// The persistent surface is drawn in layout pixels: the client area at the form's
+// scale, rounded up so that it covers every screen pixel.
+SIZE SurfaceSize(const Form& form, HWND window) {
+  const SIZE client = ClientSize(window);
+  const auto layout = [&](LONG pixels) {
+    return std::max<LONG>(1, static_cast<LONG>(std::ceil(pixels / form.Scale())));
+  };
+  return SIZE{layout(client.cx), layout(client.cy)};
+}
+
+// Shows the layout-pixel surface on a frame at the form's scale. A whole-number
+// scale makes each surface pixel a block of scale × scale frame pixels, exactly; any
+// other scale takes the nearest surface pixel for each frame pixel.
+void ShowSurfaceOn(win32::MemoryBitmap& frame, const win32::MemoryBitmap& surface,
+                   double scale) {
+  const int whole = static_cast<int>(scale);
+  if (whole == scale && frame.CopyEnlarged(surface, whole)) return;
+  const int oldMode = ::SetStretchBltMode(frame.dc(), COLORONCOLOR);
+  ::StretchBlt(frame.dc(), 0, 0, static_cast<int>(std::lround(surface.Width() * scale)),
+               static_cast<int>(std::lround(surface.Height() * scale)), surface.dc(), 0, 0,
+               surface.Width(), surface.Height(), SRCCOPY);
+  ::SetStretchBltMode(frame.dc(), oldMode);
 }
 
 }  // namespace
@@ -37,7 +62,7 @@ void Form::SetAutoRedraw(bool on) {
 void FormEvents::ResizeSurface(Form& form) {
   if (!form.autoRedraw_ || form.native_ == nullptr) return;
   Form::Native& native = *form.native_;
-  const SIZE size = ClientSize(native.window);
+  const SIZE size = SurfaceSize(form, native.window);
   if (native.surface && native.surface.Width() == size.cx && native.surface.Height() == size.cy) {
     return;
   }
@@ -58,7 +83,7 @@ DeviceContext Form::hdc() {
 
 void Form::Cls() {
   HDC dc = win32::ToHdc(hdc());
-  const SIZE size = ClientSize(native_->window);
+  const SIZE size = autoRedraw_ ? SurfaceSize(*this, native_->window) : ClientSize(native_->window);
   win32::FillWithColor(dc, size.cx, size.cy, design_.backColor);
   FormEvents::SurfaceChanged(*this);
 }
@@ -128,10 +153,7 @@ void FormEvents::ComposeAndCompare(Form& form) {
   }
   HDC dc = native.next.dc();
   win32::FillWithColor(dc, size.cx, size.cy, form.design_.backColor);
-  if (form.autoRedraw_ && native.surface) {
-    ::BitBlt(dc, 0, 0, native.surface.Width(), native.surface.Height(), native.surface.dc(), 0,
-             0, SRCCOPY);
-  }
+  if (form.autoRedraw_ && native.surface) ShowSurfaceOn(native.next, native.surface, form.scale_);
   const DeviceContext target = win32::ToHandle<DeviceContext>(dc);
   for (Control* control : form.controls_) control->Paint(target);
   if (native.next.SamePixels(native.shown)) return;

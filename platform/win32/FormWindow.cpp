@@ -1,11 +1,15 @@
 // A form's window on Windows: creating it at its design geometry, showing it
 // (also modally), its position and size in twips, and destroying it.
+#include <cmath>
 #include <vector>
 
 #include "platform/App.h"
+#include "platform/Control.h"
 #include "platform/Form.h"
 #include "platform/Handlers.h"
+#include "platform/Scale.h"
 #include "platform/Screen.h"
+#include "platform/win32/Dpi.h"
 #include "platform/win32/FormNative.h"
 
 namespace platform {
@@ -68,13 +72,20 @@ void Form::CreateWindowNow() {
   native_.reset(new Native);
   const DWORD style = StyleOf(design_);
   const DWORD exStyle = ExStyleOf(design_);
-  RECT frame{0, 0, Screen::TwipsToPixelsX(design_.clientWidth),
-             Screen::TwipsToPixelsY(design_.clientHeight)};
-  ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  // The density of the monitor the window opens on; a centred form opens on the
+  // primary one.
+  const POINT place = design_.centerOnScreen
+                          ? POINT{0, 0}
+                          : POINT{Screen::TwipsToPixelsX(design_.left),
+                                  Screen::TwipsToPixelsY(design_.top)};
+  const int dpi = win32::DpiAt(place);
+  scale_ = scale::FormScale(design_.border, dpi);
+  RECT frame{0, 0, TwipsToDevice(design_.clientWidth), TwipsToDevice(design_.clientHeight)};
+  win32::AdjustWindowRectForDpi(frame, style, exStyle, dpi);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
-  int x = Screen::TwipsToPixelsX(design_.left);
-  int y = Screen::TwipsToPixelsY(design_.top);
+  int x = TwipsToDevice(design_.left);
+  int y = TwipsToDevice(design_.top);
   if (design_.centerOnScreen) {
     x = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
@@ -159,45 +170,74 @@ void Form::ShowModal() {
 bool ModalFormOpen() { return g_modalLoops > 0; }
 
 double Form::Left() const {
-  return loaded_ ? WindowRect(native_->window).left * Screen::TwipsPerPixelX() : design_.left;
+  return loaded_ ? scale::DeviceToTwips(WindowRect(native_->window).left, scale_) : design_.left;
 }
 double Form::Top() const {
-  return loaded_ ? WindowRect(native_->window).top * Screen::TwipsPerPixelY() : design_.top;
+  return loaded_ ? scale::DeviceToTwips(WindowRect(native_->window).top, scale_) : design_.top;
 }
 double Form::Width() const {
   if (!loaded_) return design_.clientWidth;
   const RECT rect = WindowRect(native_->window);
-  return (rect.right - rect.left) * Screen::TwipsPerPixelX();
+  return scale::DeviceToTwips(rect.right - rect.left, scale_);
 }
 double Form::Height() const {
   if (!loaded_) return design_.clientHeight;
   const RECT rect = WindowRect(native_->window);
-  return (rect.bottom - rect.top) * Screen::TwipsPerPixelY();
+  return scale::DeviceToTwips(rect.bottom - rect.top, scale_);
 }
 
 void Form::SetLeft(double twips) {
   Load();
   const RECT rect = WindowRect(native_->window);
-  PlaceWindow(native_->window, Screen::TwipsToPixelsX(twips), rect.top, 0, 0, SWP_NOSIZE);
+  PlaceWindow(native_->window, TwipsToDevice(twips), rect.top, 0, 0, SWP_NOSIZE);
 }
 void Form::SetTop(double twips) {
   Load();
   const RECT rect = WindowRect(native_->window);
-  PlaceWindow(native_->window, rect.left, Screen::TwipsToPixelsY(twips), 0, 0, SWP_NOSIZE);
+  PlaceWindow(native_->window, rect.left, TwipsToDevice(twips), 0, 0, SWP_NOSIZE);
 }
 void Form::SetWidth(double twips) {
   Load();
   const RECT rect = WindowRect(native_->window);
-  PlaceWindow(native_->window, 0, 0, Screen::TwipsToPixelsX(twips), rect.bottom - rect.top,
-              SWP_NOMOVE);
+  PlaceWindow(native_->window, 0, 0, TwipsToDevice(twips), rect.bottom - rect.top, SWP_NOMOVE);
   FormEvents::ResizeSurface(*this);
 }
 void Form::SetHeight(double twips) {
   Load();
   const RECT rect = WindowRect(native_->window);
-  PlaceWindow(native_->window, 0, 0, rect.right - rect.left, Screen::TwipsToPixelsY(twips),
-              SWP_NOMOVE);
+  PlaceWindow(native_->window, 0, 0, rect.right - rect.left, TwipsToDevice(twips), SWP_NOMOVE);
   FormEvents::ResizeSurface(*this);
+}
+
+// The form keeps its layout: its window takes the size that the layout has at the
+// new scale, at the place the system suggests, and is shaped, painted and lettered
+// afresh. A borderless form carries the strip's scale for the screen's metrics.
+void FormEvents::DpiChanged(Form& form, int dpi, const RECT& suggested) {
+  Form::Native& native = *form.native_;
+  const double oldScale = form.scale_;
+  const double newScale = scale::FormScale(form.design_.border, dpi);
+  if (form.design_.border == BorderStyle::None) win32::SetScreenScale(static_cast<int>(newScale));
+  if (newScale == oldScale) {
+    PlaceWindow(native.window, suggested.left, suggested.top, 0, 0, SWP_NOSIZE);
+    return;
+  }
+  RECT client{};
+  ::GetClientRect(native.window, &client);
+  form.scale_ = newScale;
+  RECT frame{0, 0, static_cast<LONG>(std::lround(client.right / oldScale * newScale)),
+             static_cast<LONG>(std::lround(client.bottom / oldScale * newScale))};
+  win32::AdjustWindowRectForDpi(frame, StyleOf(form.design_), ExStyleOf(form.design_), dpi);
+  PlaceWindow(native.window, suggested.left, suggested.top, frame.right - frame.left,
+              frame.bottom - frame.top, 0);
+  ResizeSurface(form);
+  if (!native.shapeData.empty()) {
+    if (HRGN shape = win32::ScaledRegion(native.shapeData, newScale)) {
+      if (::SetWindowRgn(native.window, shape, TRUE) == 0) ::DeleteObject(shape);
+    }
+  }
+  for (Control* control : form.controls_) control->ScaleChanged();
+  form.Invalidate();
+  form.Form_WorkAreaChanged();
 }
 
 }  // namespace platform

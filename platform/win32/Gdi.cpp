@@ -1,6 +1,9 @@
 #include "platform/Gdi.h"
 
-#include "platform/win32/Native.h"
+#include <cmath>
+#include <vector>
+
+#include "platform/win32/FormNative.h"
 
 namespace platform::gdi {
 
@@ -44,3 +47,22 @@ bool FillRgn(DeviceContext dc, RegionHandle region, BrushHandle brush) {
 }
 
 }  // namespace platform::gdi
+
+namespace platform::win32 {
+
+// Whole-number scales keep every edge whole; the rectangles stay in their bands.
+HRGN ScaledRegion(const std::vector<char>& data, double scale) {
+  if (data.size() < sizeof(RGNDATAHEADER)) return nullptr;
+  std::vector<char> scaled = data;
+  auto* region = reinterpret_cast<RGNDATA*>(scaled.data());
+  const auto times = [scale](LONG edge) { return static_cast<LONG>(std::lround(edge * scale)); };
+  const auto enlarge = [&](RECT& rect) {
+    rect = RECT{times(rect.left), times(rect.top), times(rect.right), times(rect.bottom)};
+  };
+  auto* rects = reinterpret_cast<RECT*>(region->Buffer);
+  for (DWORD i = 0; i < region->rdh.nCount; ++i) enlarge(rects[i]);
+  enlarge(region->rdh.rcBound);
+  return ::ExtCreateRegion(nullptr, static_cast<DWORD>(scaled.size()), region);
+}
+
+}  // namespace platform::win32

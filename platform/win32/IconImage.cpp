@@ -1,6 +1,6 @@
 #include "platform/IconImage.h"
 
-#include "platform/Screen.h"
+#include "platform/Form.h"
 #include "platform/win32/Native.h"
 
 namespace platform {
@@ -13,10 +13,11 @@ IconHandle SharedIcon(int resourceId, int sizePixels) {
 
 void IconImage::Paint(DeviceContext dc) {
   if (icon_ == IconHandle{}) return;
-  ::DrawIconEx(win32::ToHdc(dc), Screen::TwipsToPixelsX(design_.left),
-               Screen::TwipsToPixelsY(design_.top), win32::ToHicon(icon_),
-               Screen::TwipsToPixelsX(design_.width), Screen::TwipsToPixelsY(design_.height), 0,
-               nullptr, DI_NORMAL);
+  const Form& form = Owner();
+  ::DrawIconEx(win32::ToHdc(dc), form.TwipsToDevice(design_.left),
+               form.TwipsToDevice(design_.top), win32::ToHicon(icon_),
+               form.TwipsToDevice(design_.width), form.TwipsToDevice(design_.height), 0, nullptr,
+               DI_NORMAL);
 }
 
 }  // namespace platform

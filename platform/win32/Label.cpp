@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Form.h"
+#include "platform/Scale.h"
 #include "platform/win32/FormNative.h"
 #include "platform/win32/Scoped.h"
 
@@ -44,12 +45,10 @@ struct Label::Native {
 };
 void Label::NativeDeleter::operator()(Native* native) const { delete native; }
 
+// The caption is lettered at the form's scale: at 96 dots per inch times that scale,
+// so that it fills its box on any screen as it does at 96.
 void Label::Create() {
-  int pixelsPerInch = 96;
-  {
-    win32::ScopedGetDC screen(nullptr);
-    pixelsPerInch = ::GetDeviceCaps(screen.get(), LOGPIXELSY);
-  }
+  const double pixelsPerInch = scale::kBaseDotsPerInch * Owner().Scale();
   const int height = -static_cast<int>(std::lround(design_.font.points * pixelsPerInch / 72.0));
   native_.reset(new Native{win32::ScopedGdiObj<HFONT>(::CreateFontW(
       height, 0, 0, 0, design_.font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
@@ -60,7 +59,7 @@ void Label::Create() {
 void Label::Paint(DeviceContext dc) {
   if (native_ == nullptr) return;
   HDC target = win32::ToHdc(dc);
-  const LabelBox pixels = BoxInPixels();
+  const LabelBox pixels = BoxOnScreen();
   const RECT box{pixels.left, pixels.top, pixels.right, pixels.bottom};
   if (!design_.transparent) {
     win32::ScopedGdiObj<HBRUSH> brush(::CreateSolidBrush(design_.backColor));

@@ -1,6 +1,9 @@
 #include "platform/Line.h"
 
-#include "platform/Screen.h"
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Form.h"
 #include "platform/win32/Scoped.h"
 
 namespace platform {
@@ -9,11 +12,13 @@ void Line::Paint(DeviceContext dc) {
   HDC target = win32::ToHdc(dc);
   const COLORREF colour =
       design_.color == kWindowTextColor ? ::GetSysColor(COLOR_WINDOWTEXT) : design_.color;
-  win32::ScopedGdiObj<HPEN> pen(::CreatePen(PS_SOLID, design_.widthPixels, colour));
+  const Form& form = Owner();
+  // The width is in layout pixels, so the line thickens with the form's scale.
+  const int width = std::max(1, static_cast<int>(std::lround(design_.widthPixels * form.Scale())));
+  win32::ScopedGdiObj<HPEN> pen(::CreatePen(PS_SOLID, width, colour));
   win32::ScopedSelectObject selected(target, pen.get());
-  ::MoveToEx(target, Screen::TwipsToPixelsX(design_.x1), Screen::TwipsToPixelsY(design_.y1),
-             nullptr);
-  ::LineTo(target, Screen::TwipsToPixelsX(design_.x2), Screen::TwipsToPixelsY(design_.y2));
+  ::MoveToEx(target, form.TwipsToDevice(design_.x1), form.TwipsToDevice(design_.y1), nullptr);
+  ::LineTo(target, form.TwipsToDevice(design_.x2), form.TwipsToDevice(design_.y2));
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Owners for the GDI objects that live within one operation or one object: each
 // releases what it holds exactly once, also on an early return.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -166,6 +167,24 @@ class MemoryBitmap {
     }
     ::GdiFlush();  // drawing into a DIB section may still be batched
     std::memcpy(bits_, other.bits_, static_cast<std::size_t>(width_) * height_ * 4);
+  }
+
+  // Draws source at the top left with each of its pixels as a block of scale × scale
+  // pixels, cut at this bitmap's edges. False (and nothing drawn) unless both are
+  // 32-bit bitmaps.
+  bool CopyEnlarged(const MemoryBitmap& source, int scale) {
+    if (bits_ == nullptr || source.bits_ == nullptr || scale < 1) return false;
+    ::GdiFlush();  // drawing into a DIB section may still be batched
+    auto* target = static_cast<std::uint32_t*>(bits_);
+    const auto* from = static_cast<const std::uint32_t*>(source.bits_);
+    const int rows = std::min(height_, source.height_ * scale);
+    const int columns = std::min(width_, source.width_ * scale);
+    for (int y = 0; y < rows; ++y) {
+      const std::uint32_t* sourceRow = from + static_cast<std::size_t>(y / scale) * source.width_;
+      std::uint32_t* row = target + static_cast<std::size_t>(y) * width_;
+      for (int x = 0; x < columns; ++x) row[x] = sourceRow[x / scale];
+    }
+    return true;
   }
 
   void Release() {

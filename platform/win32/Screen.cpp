@@ -1,28 +1,20 @@
+// The screen on Windows as the forms toolkit reports it: 15 twips per layout pixel,
+// whatever the density, and the primary screen's width in the layout pixels of the
+// strip's scale.
 #include "platform/Screen.h"
 
-#include "platform/win32/Scoped.h"
+#include "platform/win32/Dpi.h"
 
 namespace platform::Screen {
 namespace {
-constexpr double kTwipsPerInch = 1440.0;
-
-double TwipsPerPixel(int axis) {
-  win32::ScopedGetDC screen(nullptr);
-  const int dotsPerInch = ::GetDeviceCaps(screen.get(), axis);
-  return dotsPerInch > 0 ? kTwipsPerInch / dotsPerInch : 15.0;
-}
+constexpr double kTwipsPerPixel = 15.0;
 }  // namespace
 
-double TwipsPerPixelX() {
-  static const double factor = TwipsPerPixel(LOGPIXELSX);
-  return factor;
-}
+double TwipsPerPixelX() { return kTwipsPerPixel; }
+double TwipsPerPixelY() { return kTwipsPerPixel; }
 
-double TwipsPerPixelY() {
-  static const double factor = TwipsPerPixel(LOGPIXELSY);
-  return factor;
+double Width() {
+  return ::GetSystemMetrics(SM_CXSCREEN) / win32::ScreenScale() * TwipsPerPixelX();
 }
-
-double Width() { return ::GetSystemMetrics(SM_CXSCREEN) * TwipsPerPixelX(); }
 
 }  // namespace platform::Screen

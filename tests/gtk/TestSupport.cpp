@@ -310,6 +310,12 @@ ScreenRect ScreenArea() {
   return {area.x, area.y, area.x + area.width, area.y + area.height};
 }
 
+int DialogScreenPixels(double twips) {
+  GdkMonitor* monitor = platform::gtk::PrimaryMonitor();
+  const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
+  return static_cast<int>(twips / 15) * scale;
+}
+
 std::uint64_t SystemWindowId(platform::WindowHandle window) { return XWindowOf(window); }
 
 // GLib timeouts run in every loop on the default main context: the popup menu's

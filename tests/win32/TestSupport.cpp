@@ -250,6 +250,13 @@ ScreenRect ScreenArea() {
   return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
+int DialogScreenPixels(double twips) {
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return static_cast<int>(twips * dpi / 1440);
+}
+
 std::uint64_t SystemWindowId(platform::WindowHandle window) {
   return static_cast<std::uint64_t>(platform::HandleValue(window));
 }

@@ -30,6 +30,22 @@ namespace {
 constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kBoxBack = RGB(0xF0, 0xF0, 0xF0);
 
+// The box is laid out at the screen's density: twips as that screen's pixels.
+int ScreenDpi() {
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return dpi;
+}
+int Px(double twips) { return static_cast<int>(twips * ScreenDpi() / 1440); }
+
+// A label's box of twips within the client area in screen pixels; cut at the client
+// area's bottom edge, as the label is.
+RECT BoxAt(double left, double top, double width, double height) {
+  return RECT{Px(left), Px(top), Px(left) + Px(width),
+              std::min(Px(top) + Px(height), Px(1125))};
+}
+
 HWND BoxWindow() { return platform::win32::ToHwnd(frm_Version::Instance().WindowIfLoaded()); }
 HWND OkButton() { return platform::win32::ToHwnd(frm_Version::Instance().Command1.hwnd()); }
 
@@ -246,8 +262,8 @@ TEST_F(VersionBox, IsAFixedTopmostDialogCentredOnTheScreen) {
   RECT client{}, window{};
   ::GetClientRect(box, &client);
   ::GetWindowRect(box, &window);
-  EXPECT_EQ(client.right, 263);  // 3945 twips
-  EXPECT_EQ(client.bottom, 75);  // 1125 twips
+  EXPECT_EQ(client.right, Px(3945));  // 263 at 96 dots per inch
+  EXPECT_EQ(client.bottom, Px(1125));  // 75
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
   EXPECT_LE(std::abs(window.left + window.right - screenWidth), 1);
@@ -317,10 +333,10 @@ TEST_F(VersionBox, OkIsTheOnlyButtonAndTheDefault) {
   RECT rect{};
   ::GetWindowRect(ok, &rect);
   ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rect), 2);
-  EXPECT_EQ(rect.left, 205);    // 3075 twips
-  EXPECT_EQ(rect.top, 8);       // 120
-  EXPECT_EQ(rect.right, 258);   // + 795
-  EXPECT_EQ(rect.bottom, 31);   // + 345
+  EXPECT_EQ(rect.left, Px(3075));               // 205 at 96 dots per inch
+  EXPECT_EQ(rect.top, Px(120));                 // 8
+  EXPECT_EQ(rect.right, Px(3075) + Px(795));    // 258
+  EXPECT_EQ(rect.bottom, Px(120) + Px(345));    // 31
 }
 
 TEST_F(VersionBox, ShowsIconTitleVersionRuleAndCredit) {
@@ -329,19 +345,26 @@ TEST_F(VersionBox, ShowsIconTitleVersionRuleAndCredit) {
   HWND box = BoxWindow();
   Pump(300);
 
-  // The icon at 180, 240 twips, at its own 32 × 32 pixels: its grey bevel, the
-  // teal square inside, the dark edge of the bevel.
-  EXPECT_EQ(ClientPixel(box, 12, 16), RGB(0xC0, 0xC0, 0xC0));
-  EXPECT_EQ(ClientPixel(box, 15, 19), RGB(0x00, 0x80, 0x80));
-  EXPECT_EQ(ClientPixel(box, 43, 47), RGB(0x80, 0x80, 0x80));
-  EXPECT_EQ(ClientPixel(box, 44, 48), kBoxBack);
+  // The icon in its box of 480 × 480 twips at 180, 240 (32 × 32 pixels at 96 dots
+  // per inch): its grey bevel, the teal square inside, the dark edge of the bevel.
+  const int iconLeft = Px(180), iconTop = Px(240), iconSize = Px(480);
+  const int bevel = 3 * iconSize / 32;
+  EXPECT_EQ(ClientPixel(box, iconLeft, iconTop), RGB(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(ClientPixel(box, iconLeft + bevel, iconTop + bevel), RGB(0x00, 0x80, 0x80));
+  EXPECT_EQ(ClientPixel(box, iconLeft + iconSize - 1, iconTop + iconSize - 1),
+            RGB(0x80, 0x80, 0x80));
+  EXPECT_EQ(ClientPixel(box, iconLeft + iconSize, iconTop + iconSize), kBoxBack);
 
-  // The rule across the whole width: white on the row of 870 twips, the window-text
-  // colour on the row of 885 twips below it.
-  for (int x : {0, 1, 130, 261, 262}) {
-    EXPECT_EQ(ClientPixel(box, x, 57), kBoxBack) << x;
-    EXPECT_EQ(ClientPixel(box, x, 58), kWhite) << x;
-    EXPECT_EQ(ClientPixel(box, x, 59), ::GetSysColor(COLOR_WINDOWTEXT)) << x;
+  // The rule across the whole width: white from the row of 870 twips, the window-text
+  // colour directly below it by the row of 885 twips, the box's colour above.
+  const int right = Px(3945) - 1;
+  for (int x : {0, 1, right / 2, right - 1, right}) {
+    EXPECT_EQ(ClientPixel(box, x, Px(870) - Px(30)), kBoxBack) << x;
+    EXPECT_EQ(ClientPixel(box, x, Px(870)), kWhite) << x;
+    int y = Px(870);
+    while (y < Px(870) + 8 && ClientPixel(box, x, y) == kWhite) ++y;
+    EXPECT_LE(y, Px(885) + 1) << x;
+    EXPECT_EQ(ClientPixel(box, x, y), ::GetSysColor(COLOR_WINDOWTEXT)) << x;
   }
 
   // Each label in its own font at its own place, clipped to the box's client area.
@@ -350,9 +373,9 @@ TEST_F(VersionBox, ShowsIconTitleVersionRuleAndCredit) {
     platform::Font font;
     RECT box;  // pixels: the label's box within the client area
   } labels[] = {
-      {L"Tovrel", {L"ＭＳ Ｐ明朝", 11.25, true, 128}, {48, 16, 201, 35}},
-      {L"Version 1.0.0", {L"Times New Roman", 9.75, true}, {101, 35, 202, 54}},
-      {version.Label1.Caption().c_str(), {}, {52, 62, 237, 75}},
+      {L"Tovrel", {L"ＭＳ Ｐ明朝", 11.25, true, 128}, BoxAt(720, 240, 2295, 285)},
+      {L"Version 1.0.0", {L"Times New Roman", 9.75, true}, BoxAt(1515, 525, 1515, 285)},
+      {version.Label1.Caption().c_str(), {}, BoxAt(780, 930, 2775, 225)},
   };
   for (const auto& label : labels) {
     const std::vector<COLORREF> shown = ClientBlock(box, label.box);

@@ -466,11 +466,12 @@ class Screen:
 
     def panel_shown(self, strip):
         """Whether the top rows of the score panel, above its label, are on the screen."""
-        x0, y0, _, _ = self.geometry(strip)
-        shown = self.pixels(x0, y0, 48, 3)
+        x0, y0, width, _ = self.geometry(strip)
+        k = max(1, width // STRIP_WIDTH)  # the strip on a screen of GDK scale k
+        shown = self.pixels(x0, y0, 48 * k, 3 * k)
         panel = self.picture(0)
-        inside = [(x, y) for (x, y) in self.shape_pixels(strip) if x < 48 and y < 3]
-        return inside and all(shown[y][x] == panel[y][x] for (x, y) in inside)
+        inside = [(x, y) for (x, y) in self.shape_pixels(strip) if x < 48 * k and y < 3 * k]
+        return inside and all(shown[y][x] == panel[y // k][x // k] for (x, y) in inside)
 
     def geometry(self, window):
         """(x, y, width, height) of the window on the screen."""
