@@ -127,13 +127,18 @@ class PlayTest(GameTestCase):
         wait_until(lambda: not showing(box), 5, what="the message box to close")
         return texts
 
-    def test_a_won_clash_then_a_loss_registers_and_stores_the_best(self):
-        game, strip = self.start_game()
+    def score_ten_and_lose(self, game, strip):
+        """Starts the game, wins one clash by keys, loses by clicks and answers the
+        loss's message box by Enter."""
         self.start_by_clicking_the_label(game, strip)
         self.win_one_clash_by_keys(strip)
         wait_until(lambda: score_text(game) == "000010", 3, what="the score 10")
         self.lose_by_clicks(strip, picture_at_queue=3)
         self.assertEqual(self.answer_message_box(game, by="enter"), ["負け！"])
+
+    def test_a_won_clash_then_a_loss_registers_and_stores_the_best(self):
+        game, strip = self.start_game()
+        self.score_ten_and_lose(game, strip)
         self.assertEqual(self.answer_message_box(game, by="click"),
                          ["ハイスコア登録！（10）"])
         code, output = game.wait_for_end()
@@ -180,11 +185,7 @@ class PlayTest(GameTestCase):
         # A folder in the settings file's place: no write can succeed there.
         os.makedirs(self.home.settings)
         game, strip = self.start_game()
-        self.start_by_clicking_the_label(game, strip)
-        self.win_one_clash_by_keys(strip)
-        wait_until(lambda: score_text(game) == "000010", 3, what="the score 10")
-        self.lose_by_clicks(strip, picture_at_queue=3)
-        self.assertEqual(self.answer_message_box(game, by="enter"), ["負け！"])
+        self.score_ten_and_lose(game, strip)
         self.assertEqual(self.answer_message_box(game, by="click", accessible_name="Warning"),
                          ["ハイスコアを保存できませんでした。\n保存先: " + self.home.settings])
         self.assertEqual(game.wait_for_end(), (0, ""))
