@@ -197,6 +197,9 @@ class PlayTest(GameTestCase):
         game, strip = self.start_game()
         point_at(self.screen, strip, HAND_BUTTON[1])
         key("space")  # the space bar starts the game too
+        # A click before the tick that starts the game would be dropped.
+        wait_until(lambda: score_text(game) == "000000", 3,
+                   what="the score in place of Click!")
         self.lose_by_clicks(strip)
         self.assertEqual(self.answer_message_box(game, by="action"), ["負け！"])
         self.assert_quiet_end(game, before)

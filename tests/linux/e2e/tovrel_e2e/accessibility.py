@@ -1,10 +1,8 @@
 """The accessibility bus (AT-SPI): the game's windows, menus, message boxes and
 labels as a screen reader finds and reads them, and the ways to the popup menu and
-the version box.
+the version box."""
 
-pyatspi is imported on first use, within a test, not when this module loads: the
-test process starts side by side with the accessibility bus's launcher, and a
-pyatspi loaded before that bus is up makes the tests after the first one fail."""
+import pyatspi
 
 from .input import click, click_on
 from .strip import HAND_BUTTON
@@ -15,8 +13,6 @@ VERSION_TITLE = "バージョン情報"
 
 def accessible_app(game, timeout=10.0):
     """The game's application object on the accessibility bus."""
-    import pyatspi
-
     def found():
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
@@ -30,7 +26,6 @@ def accessible_app(game, timeout=10.0):
 
 
 def showing(accessible):
-    import pyatspi
     try:
         return accessible.getState().contains(pyatspi.STATE_SHOWING)
     except Exception:
@@ -65,12 +60,10 @@ def descendants(accessible, role_name=None):
 
 
 def states(accessible):
-    import pyatspi
     return {pyatspi.stateToString(s) for s in accessible.getState().getStates()}
 
 
 def extents(accessible):
-    import pyatspi
     box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return box.x, box.y, box.width, box.height
 
