@@ -3,11 +3,12 @@
 # the strip, a mapped window "Form1" of 496 x 56 pixels, appears.
 #   tests/linux/deb_starts_test.sh PACKAGE.deb
 source "$(dirname "$0")/support.sh"
+source "$TOVREL_ROOT/scripts/common.sh"  # start_display
 
 deb=$(realpath "$1")
 make_test_dir
 dpkg-deb -x "$deb" "$TEST_DIR/root"
-start_fresh_display
+start_display
 
 # A home of its own, so that no settings file of the player's is read or changed.
 mkdir -p "$TEST_DIR/home"

@@ -34,25 +34,6 @@ cleanup_test() {
   rm -rf "$TEST_DIR"
 }
 
-# Starts Xvfb on a display number it picks itself (-displayfd), so that tests
-# running side by side never share or race for one; exports DISPLAY.
-start_fresh_display() {
-  local number_file="$TEST_DIR/display"
-  : >"$number_file"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  local _
-  for _ in $(seq 100); do
-    if [ -s "$number_file" ]; then
-      export DISPLAY=":$(tr -d '\n' <"$number_file")"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "Xvfb did not start" >&2
-  return 1
-}
-
 # The version the package must carry: the one CMake builds, which CMake hands the
 # tests in TOVREL_VERSION.
 expected_version() {

@@ -4,23 +4,31 @@ code 0, prints nothing and leaves the settings file as it was."""
 import os
 import signal
 
-import tovrel_e2e as e2e
+from tovrel_e2e.accessibility import (click_accessible, menu_item, open_popup_menu,
+                                      open_version_box, states)
+from tovrel_e2e.display import SCREEN_WIDTH, start_xvfb
+from tovrel_e2e.game import Game
+from tovrel_e2e.input import click_on, key, move_pointer
+from tovrel_e2e.screen import Screen
+from tovrel_e2e.strip import START_LABEL, wait_for_strip
+from tovrel_e2e.testcase import GameTestCase, main
+from tovrel_e2e.wait import pause, wait_until
 
 STORED = b"; kept\n[DATA]\nHIGHSCORE=3\n"
 
 
 def choose_exit_in_menu(test, game, strip):
-    e2e.click_accessible(e2e.menu_item(e2e.open_popup_menu(test.screen, game, strip), "終了"))
+    click_accessible(menu_item(open_popup_menu(test.screen, game, strip), "終了"))
 
 
 def choose_exit_by_keys(test, game, strip):
     # The keys reach the menu while the game's ticks service the events under it.
-    menu = e2e.open_popup_menu(test.screen, game, strip)
-    exit_item = e2e.menu_item(menu, "終了")
-    e2e.move_pointer(e2e.SCREEN_WIDTH - 10, 10)  # off the menu, which keeps the keyboard
-    e2e.key("Up")  # from no item to the last one
-    e2e.wait_until(lambda: "selected" in e2e.states(exit_item), 3, what="終了 selected")
-    e2e.key("Return")
+    menu = open_popup_menu(test.screen, game, strip)
+    exit_item = menu_item(menu, "終了")
+    move_pointer(SCREEN_WIDTH - 10, 10)  # off the menu, which keeps the keyboard
+    key("Up")  # from no item to the last one
+    wait_until(lambda: "selected" in states(exit_item), 3, what="終了 selected")
+    key("Return")
 
 
 def close_request_to_strip(test, game, strip):
@@ -53,12 +61,12 @@ ENDINGS = [
 ]
 
 
-class EndingsTest(e2e.GameTestCase):
+class EndingsTest(GameTestCase):
 
     def start_playing(self, env=None):
         game, strip = self.start_game(env)
-        e2e.click_on(self.screen, strip, e2e.START_LABEL)
-        e2e.pause(0.5)
+        click_on(self.screen, strip, START_LABEL)
+        pause(0.5)
         self.assertTrue(game.running())
         return game, strip
 
@@ -77,8 +85,8 @@ class EndingsTest(e2e.GameTestCase):
                     self.assertFalse(os.path.exists(self.home.settings) and stored is None)
 
     def test_an_ending_while_a_menu_or_box_is_open_is_quiet_too(self):
-        openers = [("the popup menu", e2e.open_popup_menu),
-                   ("the version box", e2e.open_version_box)]
+        openers = [("the popup menu", open_popup_menu),
+                   ("the version box", open_version_box)]
         endings = [("SIGTERM", signal_sender(signal.SIGTERM)),
                    ("SIGHUP", signal_sender(signal.SIGHUP)),
                    ("a close request to the strip", close_request_to_strip)]
@@ -96,13 +104,13 @@ class EndingsTest(e2e.GameTestCase):
         # The end of an X session: the server goes away with the program still on it.
         self.home.write_settings(STORED)
         before = self.home.settings_state()
-        server, display = e2e.start_xvfb()
+        server, display = start_xvfb()
         try:
-            game = e2e.Game(self.home, {"DISPLAY": display})
+            game = Game(self.home, {"DISPLAY": display})
             self.games.append(game)
-            screen = e2e.Screen(display)
+            screen = Screen(display)
             try:
-                screen.wait_for_strip(game)  # the game is up on that display
+                wait_for_strip(screen, game)  # the game is up on that display
             finally:
                 screen.close()
             self.assertTrue(game.running(), game.output)
@@ -113,4 +121,4 @@ class EndingsTest(e2e.GameTestCase):
 
 
 if __name__ == "__main__":
-    e2e.main()
+    main()

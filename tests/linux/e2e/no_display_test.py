@@ -3,10 +3,12 @@
 import os
 import socket
 
-import tovrel_e2e as e2e
+from tovrel_e2e.game import Game
+from tovrel_e2e.strip import LEVEL_ONE_SHAPE_PIXELS
+from tovrel_e2e.testcase import GameTestCase, main
 
 
-class NoDisplayTest(e2e.GameTestCase):
+class NoDisplayTest(GameTestCase):
 
     def test_without_an_x_display_one_line_says_so_and_it_fails(self):
         cases = [
@@ -17,7 +19,7 @@ class NoDisplayTest(e2e.GameTestCase):
         ]
         for name, env in cases:
             with self.subTest(name):
-                game = e2e.Game(self.home, env)
+                game = Game(self.home, env)
                 self.games.append(game)
                 code, output = game.wait_for_end()
                 self.assertNotEqual(code, 0)
@@ -38,11 +40,11 @@ class NoDisplayTest(e2e.GameTestCase):
         game, strip = self.start_game(
             {"WAYLAND_DISPLAY": "wayland-0", "XDG_RUNTIME_DIR": runtime,
              "XDG_SESSION_TYPE": "wayland"})
-        self.assertEqual(len(self.screen.shape_pixels(strip)), 2780)
+        self.assertEqual(len(self.screen.shape_pixels(strip)), LEVEL_ONE_SHAPE_PIXELS)
         game.signal(15)
         code, output = game.wait_for_end()
         self.assertEqual((code, output), (0, ""))
 
 
 if __name__ == "__main__":
-    e2e.main()
+    main()

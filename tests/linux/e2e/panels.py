@@ -11,24 +11,26 @@ import signal
 import sys
 import tempfile
 
-import tovrel_e2e as e2e
+from tovrel_e2e.display import make_panel, start_openbox, work_area
+from tovrel_e2e.screen import Screen
+from tovrel_e2e.wait import wait_until
 
 
 def main():
-    screen = e2e.Screen()
+    screen = Screen()
     with tempfile.TemporaryDirectory(prefix="tovrel-panels-") as folder:
-        openbox = e2e.start_openbox(screen, folder)
+        openbox = start_openbox(screen, folder)
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
         try:
             wanted = [argument.split(":") for argument in sys.argv[1:]]
             for edge, thickness in wanted:
-                e2e.make_panel(screen, edge, int(thickness))
+                make_panel(screen, edge, int(thickness))
             reserved = {edge: int(thickness) for edge, thickness in wanted}
             height = screen.root.get_geometry().height
-            e2e.wait_until(lambda: e2e.work_area(screen)[0] == reserved.get("left", 0) and
-                           e2e.work_area(screen)[3] == height - reserved.get("bottom", 0),
-                           what="the work area beside the panels")
-            print("ready", *e2e.work_area(screen), flush=True)
+            wait_until(lambda: work_area(screen)[0] == reserved.get("left", 0) and
+                       work_area(screen)[3] == height - reserved.get("bottom", 0),
+                       what="the work area beside the panels")
+            print("ready", *work_area(screen), flush=True)
             while True:
                 screen.display.next_event()  # fails when the display goes
         finally:

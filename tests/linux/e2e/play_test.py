@@ -1,8 +1,17 @@
 """Games played with real clicks and keys, lost, and their message boxes answered."""
 
 import os
+import signal
 
-import tovrel_e2e as e2e
+from tovrel_e2e.accessibility import (click_accessible, descendants, message_box_texts,
+                                      score_text, showing, states, wait_for_accessible_window)
+from tovrel_e2e.display import SCREEN_HEIGHT, SCREEN_WIDTH
+from tovrel_e2e.input import click_on, key, move_pointer, point_at, xdotool
+from tovrel_e2e.screen import take_screenshot
+from tovrel_e2e.strip import (ARROW_KEY, HAND_BUTTON, START_LABEL, beating, enemy_front,
+                              losing_to, player_hands, read_board)
+from tovrel_e2e.testcase import GameTestCase, main
+from tovrel_e2e.wait import pause, wait_until
 
 
 def captured(board):
@@ -10,36 +19,36 @@ def captured(board):
     return 4 <= board[1] <= 6
 
 
-class PlayTest(e2e.GameTestCase):
+class PlayTest(GameTestCase):
 
     def board(self, strip):
-        return self.screen.board(strip)
+        return read_board(self.screen, strip)
 
     def board_when(self, strip, condition, what, timeout=3):
         """The board as soon as condition holds for it."""
         def met():
             board = self.board(strip)
             return board if condition(board) else None
-        return e2e.wait_until(met, timeout, what=what)
+        return wait_until(met, timeout, what=what)
 
     def start_by_clicking_the_label(self, game, strip):
-        self.assertEqual(e2e.score_text(game), "Click!")
-        e2e.click_on(self.screen, strip, e2e.START_LABEL)
+        self.assertEqual(score_text(game), "Click!")
+        click_on(self.screen, strip, START_LABEL)
         # The first tick writes the score over "Click!".
-        e2e.wait_until(lambda: e2e.score_text(game) == "000000", 3,
-                       what="the score in place of Click!")
+        wait_until(lambda: score_text(game) == "000000", 3,
+                   what="the score in place of Click!")
 
     def win_one_clash_by_keys(self, strip):
         """Queues the hand that beats the front enemy hand with its arrow key and
         fires it with the space bar; returns the cell of the beaten hand."""
-        cell, hand = e2e.enemy_front(self.board(strip))
-        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[2])
-        e2e.key(e2e.ARROW_KEY[e2e.beating(hand)])
-        e2e.wait_until(lambda: self.board(strip)[1] == e2e.beating(hand), 3,
-                       what="the chosen hand in cell 1")
-        e2e.key("space")
-        e2e.wait_until(lambda: e2e.enemy_front(self.board(strip))[0] != cell, 5,
-                       what="the front enemy hand beaten")
+        cell, hand = enemy_front(self.board(strip))
+        point_at(self.screen, strip, HAND_BUTTON[2])
+        key(ARROW_KEY[beating(hand)])
+        wait_until(lambda: self.board(strip)[1] == beating(hand), 3,
+                   what="the chosen hand in cell 1")
+        key("space")
+        wait_until(lambda: enemy_front(self.board(strip))[0] != cell, 5,
+                   what="the front enemy hand beaten")
         return cell
 
     def lose_by_clicks(self, strip, picture_at_queue=None):
@@ -48,18 +57,18 @@ class PlayTest(e2e.GameTestCase):
         strip's picture when the queue is picture_at_queue hands long."""
         while True:
             board = self.board(strip)
-            front, hand = e2e.enemy_front(board)
-            queue = e2e.player_hands(board)
+            front, hand = enemy_front(board)
+            queue = player_hands(board)
             if len(queue) == picture_at_queue:
                 x0, y0, width, height = self.screen.geometry(strip)
-                e2e.take_screenshot("linux-strip.png", x0, y0, width, height)
+                take_screenshot("linux-strip.png", x0, y0, width, height)
             gap = front - (max(queue) if queue else 0) - 1
             if gap <= 1:
                 return  # one more enemy step at most brings the contact
-            clicked = e2e.losing_to(hand)
-            e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[clicked])
+            clicked = losing_to(hand)
+            click_on(self.screen, strip, HAND_BUTTON[clicked])
             board = self.board_when(
-                strip, lambda b: len(e2e.player_hands(b)) > len(queue) or captured(b),
+                strip, lambda b: len(player_hands(b)) > len(queue) or captured(b),
                 "the clicked hand queued")
             if captured(board):
                 return  # an enemy step came first and met the queue
@@ -71,22 +80,31 @@ class PlayTest(e2e.GameTestCase):
     def clear_the_row(self, game, strip):
         """Queues, by clicks, the hand that beats each enemy hand from the front on,
         and fires the queue with the space bar, until a message box shows."""
+        dropped = 0
         while not self.message_box_shown(game):
             board = self.board(strip)
             enemies = [code - 3 for code in board if 4 <= code <= 6]
-            queue = e2e.player_hands(board)
+            queue = player_hands(board)
             if 7 in board or (queue and max(queue) > len(queue)):
                 continue  # a volley flies
             if enemies and len(queue) < len(enemies):
                 # The first hand queued stays the front one: the next hand meets the
                 # next enemy hand.
-                hand = e2e.beating(enemies[len(queue)])
-                e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[hand])
-                self.board_when(strip, lambda b: len(e2e.player_hands(b)) > len(queue) or
-                                self.message_box_shown(game), "the clicked hand queued")
+                hand = beating(enemies[len(queue)])
+                click_on(self.screen, strip, HAND_BUTTON[hand])
+                try:
+                    self.board_when(strip, lambda b: len(player_hands(b)) > len(queue) or
+                                    self.message_box_shown(game), "the clicked hand queued",
+                                    timeout=3 if queue else 1.5)
+                except AssertionError:
+                    # A click that a tick takes while it draws an empty row is dropped
+                    # by that tick, as the game intends: the player clicks again.
+                    dropped += 1
+                    if queue or dropped > 3:
+                        raise
             elif queue:
-                e2e.key("space")
-                self.board_when(strip, lambda b: not e2e.player_hands(b) or
+                key("space")
+                self.board_when(strip, lambda b: not player_hands(b) or
                                 self.message_box_shown(game), "the volley", timeout=5)
 
     def answer_message_box(self, game, by, accessible_name="Tovrel"):
@@ -94,37 +112,42 @@ class PlayTest(e2e.GameTestCase):
         by the button's own "action", as a screen reader does; returns its texts.
         A box with a warning's icon is named by its kind for the screen reader, its
         window keeps the program's title."""
-        box = e2e.wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
+        box = wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
         self.assertEqual(box.name, accessible_name)
-        self.assertIn("modal", e2e.states(box))
+        self.assertIn("modal", states(box))
         window = self.screen.wait_for_window(game, "Tovrel")
         self.assertIn("_NET_WM_STATE_MODAL", self.screen.atoms(window, "_NET_WM_STATE"))
         x, y, width, height = self.screen.geometry(window)
-        self.assertLessEqual(abs(x - (e2e.SCREEN_WIDTH - width) // 2), 1, "not centred")
-        self.assertLessEqual(abs(y - (e2e.SCREEN_HEIGHT - height) // 2), 1, "not centred")
-        texts = e2e.message_box_texts(box)
-        buttons = [b.name for b in e2e.descendants(box, "push button")]
+        self.assertLessEqual(abs(x - (SCREEN_WIDTH - width) // 2), 1, "not centred")
+        self.assertLessEqual(abs(y - (SCREEN_HEIGHT - height) // 2), 1, "not centred")
+        texts = message_box_texts(box)
+        buttons = [b.name for b in descendants(box, "push button")]
         self.assertEqual(buttons, ["OK"], texts)
-        ok = e2e.descendants(box, "push button")[0]
+        ok = descendants(box, "push button")[0]
         if by == "enter":
-            e2e.move_pointer(x + width // 2, y + height // 2)
-            e2e.key("Return")
+            move_pointer(x + width // 2, y + height // 2)
+            key("Return")
         elif by == "click":
-            e2e.click_accessible(ok)
+            click_accessible(ok)
         else:
             action = ok.queryAction()
             names = [action.getName(i) for i in range(action.nActions)]
             action.doAction(names.index("click"))
-        e2e.wait_until(lambda: not e2e.showing(box), 5, what="the message box to close")
+        wait_until(lambda: not showing(box), 5, what="the message box to close")
         return texts
+
+    def score_ten_and_lose(self, game, strip):
+        """Starts the game, wins one clash by keys, loses by clicks and answers the
+        loss's message box by Enter."""
+        self.start_by_clicking_the_label(game, strip)
+        self.win_one_clash_by_keys(strip)
+        wait_until(lambda: score_text(game) == "000010", 3, what="the score 10")
+        self.lose_by_clicks(strip, picture_at_queue=3)
+        self.assertEqual(self.answer_message_box(game, by="enter"), ["負け！"])
 
     def test_a_won_clash_then_a_loss_registers_and_stores_the_best(self):
         game, strip = self.start_game()
-        self.start_by_clicking_the_label(game, strip)
-        self.win_one_clash_by_keys(strip)
-        e2e.wait_until(lambda: e2e.score_text(game) == "000010", 3, what="the score 10")
-        self.lose_by_clicks(strip, picture_at_queue=3)
-        self.assertEqual(self.answer_message_box(game, by="enter"), ["負け！"])
+        self.score_ten_and_lose(game, strip)
         self.assertEqual(self.answer_message_box(game, by="click"),
                          ["ハイスコア登録！（10）"])
         code, output = game.wait_for_end()
@@ -137,12 +160,12 @@ class PlayTest(e2e.GameTestCase):
         dropped by that tick, as the game intends: the player clicks again."""
         for _ in range(3):
             if by == "mouse":
-                e2e.click_on(self.screen, strip, e2e.HAND_BUTTON[hand])
+                click_on(self.screen, strip, HAND_BUTTON[hand])
             else:
-                e2e.key(e2e.ARROW_KEY[hand])
+                key(ARROW_KEY[hand])
             try:
                 return self.board_when(
-                    strip, lambda b: len(e2e.player_hands(b)) > len(queue_before),
+                    strip, lambda b: len(player_hands(b)) > len(queue_before),
                     f"{hand} queued by {by}", timeout=1.5)
             except AssertionError:
                 if by == "keys" or queue_before:
@@ -156,26 +179,22 @@ class PlayTest(e2e.GameTestCase):
             with self.subTest(by):
                 game, strip = self.start_game()
                 self.start_by_clicking_the_label(game, strip)
-                e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[2])
+                point_at(self.screen, strip, HAND_BUTTON[2])
                 queued = []
                 for hand in (3, 2, 1):
-                    e2e.pause(0.5)
+                    pause(0.5)
                     self.queue_by(by, strip, hand, queued)
                     queued.insert(0, hand)
                     board = self.board_when(strip, lambda b: b[1:1 + len(queued)] == queued,
                                             f"{queued} in the cells from 1")
-                    self.assertEqual(e2e.player_hands(board), list(range(1, len(queued) + 1)))
+                    self.assertEqual(player_hands(board), list(range(1, len(queued) + 1)))
                 game.kill()
 
     def test_a_best_that_cannot_be_stored_is_reported_not_announced(self):
         # A folder in the settings file's place: no write can succeed there.
         os.makedirs(self.home.settings)
         game, strip = self.start_game()
-        self.start_by_clicking_the_label(game, strip)
-        self.win_one_clash_by_keys(strip)
-        e2e.wait_until(lambda: e2e.score_text(game) == "000010", 3, what="the score 10")
-        self.lose_by_clicks(strip, picture_at_queue=3)
-        self.assertEqual(self.answer_message_box(game, by="enter"), ["負け！"])
+        self.score_ten_and_lose(game, strip)
         self.assertEqual(self.answer_message_box(game, by="click", accessible_name="Warning"),
                          ["ハイスコアを保存できませんでした。\n保存先: " + self.home.settings])
         self.assertEqual(game.wait_for_end(), (0, ""))
@@ -185,8 +204,11 @@ class PlayTest(e2e.GameTestCase):
         self.home.write_settings(b"[Other]\r\nname=\xe5\x80\xa4\r\n[DATA]\r\nHIGHSCORE=5000\r\n")
         before = self.home.settings_state()
         game, strip = self.start_game()
-        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[1])
-        e2e.key("space")  # the space bar starts the game too
+        point_at(self.screen, strip, HAND_BUTTON[1])
+        key("space")  # the space bar starts the game too
+        # A click before the tick that starts the game would be dropped.
+        wait_until(lambda: score_text(game) == "000000", 3,
+                   what="the score in place of Click!")
         self.lose_by_clicks(strip)
         self.assertEqual(self.answer_message_box(game, by="action"), ["負け！"])
         self.assert_quiet_end(game, before)
@@ -195,32 +217,32 @@ class PlayTest(e2e.GameTestCase):
         game, strip = self.start_game()
         self.start_by_clicking_the_label(game, strip)
         other = self.screen.window_below(strip, (300, 200, 200, 100))
-        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[2])
+        point_at(self.screen, strip, HAND_BUTTON[2])
         self.screen.hold_keys_without_repeat(self)
         self.screen.focus(other)  # as a window manager does when another window is chosen
         # Left outranks the other arrows: held down while another window has the
         # keyboard, were it counted, every tick would choose its hand and no other.
-        e2e.xdotool("keydown", "Left")
-        self.addCleanup(e2e.xdotool, "keyup", "Left")
+        xdotool("keydown", "Left")
+        self.addCleanup(xdotool, "keyup", "Left")
         self.screen.focus(None)  # the keyboard follows the pointer to the strip again
         chosen = 3 if self.board(strip)[1] == 2 else 2
-        e2e.key(e2e.ARROW_KEY[chosen])
+        key(ARROW_KEY[chosen])
         self.board_when(strip, lambda b: b[1] == chosen,
                         "the hand of the arrow typed on the strip, Left held for another window")
-        e2e.xdotool("keyup", "Left")
+        xdotool("keyup", "Left")
 
     def test_a_cleared_row_wins_the_level_and_deals_the_next(self):
         game, strip = self.start_game()
         self.start_by_clicking_the_label(game, strip)
-        e2e.point_at(self.screen, strip, e2e.HAND_BUTTON[2])
+        point_at(self.screen, strip, HAND_BUTTON[2])
         self.clear_the_row(game, strip)
         self.assertEqual(self.answer_message_box(game, by="enter"), ["勝ち！"])
         self.assertEqual(self.answer_message_box(game, by="click"), ["Level2"])
         # Level 2 deals seven enemy hands at the right end.
-        board = self.board_when(strip, lambda b: e2e.enemy_front(b)[0] is not None, "level 2")
+        board = self.board_when(strip, lambda b: enemy_front(b)[0] is not None, "level 2")
         self.assertEqual(board[:24], [0] * 24)
         self.assertTrue(all(4 <= code <= 6 for code in board[24:]), board)
-        self.assertNotEqual(e2e.score_text(game), "000000")
+        self.assertNotEqual(score_text(game), "000000")
         self.assertTrue(game.running())
 
     def test_an_ending_while_the_loss_is_shown_stores_no_best(self):
@@ -230,10 +252,10 @@ class PlayTest(e2e.GameTestCase):
                 self.start_by_clicking_the_label(game, strip)
                 self.win_one_clash_by_keys(strip)
                 self.lose_by_clicks(strip)
-                box = e2e.wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
-                self.assertEqual(e2e.message_box_texts(box), ["負け！"])
+                box = wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
+                self.assertEqual(message_box_texts(box), ["負け！"])
                 if ending == "SIGTERM":
-                    game.signal(e2e.signal.SIGTERM)
+                    game.signal(signal.SIGTERM)
                 else:
                     self.screen.send_close_request(strip)
                 self.assert_quiet_end(game, None)
@@ -244,4 +266,4 @@ class PlayTest(e2e.GameTestCase):
 
 
 if __name__ == "__main__":
-    e2e.main()
+    main()

@@ -3,7 +3,13 @@ window, its drawn and input shapes and its pictures are the 1x strip enlarged, e
 pixel a 2 x 2 block; the label is lettered at the scale; presses land where the
 buttons are painted."""
 
-import tovrel_e2e as e2e
+from tovrel_e2e.accessibility import showing, wait_for_accessible_window
+from tovrel_e2e.display import SCREEN_HEIGHT
+from tovrel_e2e.input import click, key
+from tovrel_e2e.strip import (LEVEL_ONE_SHAPE_PIXELS, ROW_TOP, START_LABEL, STRIP_HEIGHT,
+                              STRIP_WIDTH, picture)
+from tovrel_e2e.testcase import GameTestCase, main
+from tovrel_e2e.wait import pause, wait_until
 
 SCALE = 2
 
@@ -12,26 +18,27 @@ def enlarged(pixels, k):
     return {(x * k + dx, y * k + dy) for (x, y) in pixels for dx in range(k) for dy in range(k)}
 
 
-class ScaledTest(e2e.GameTestCase):
+class ScaledTest(GameTestCase):
 
     def start_scaled(self):
         return self.start_scaled_at(SCALE)
 
     def start_scaled_at(self, k):
         game, strip = self.start_game(env={"GDK_SCALE": str(k)})
-        e2e.wait_until(lambda: len(self.screen.shape_pixels(strip)) == 2780 * k * k, 5,
-                       what="the strip's shape at the scale")
+        wait_until(
+            lambda: len(self.screen.shape_pixels(strip)) == LEVEL_ONE_SHAPE_PIXELS * k * k, 5,
+            what="the strip's shape at the scale")
         return game, strip
 
     def test_window_and_both_shapes_are_the_1x_strip_enlarged(self):
         game, strip = self.start_game(env={"GDK_SCALE": "1"})
         outline = self.screen.shape_pixels(strip)
-        self.assertEqual(len(outline), 2780)
+        self.assertEqual(len(outline), LEVEL_ONE_SHAPE_PIXELS)
         game.kill()
         _, strip = self.start_scaled()
         self.assertEqual(self.screen.geometry(strip),
-                         (0, e2e.SCREEN_HEIGHT - SCALE * e2e.STRIP_HEIGHT,
-                          SCALE * e2e.STRIP_WIDTH, SCALE * e2e.STRIP_HEIGHT))
+                         (0, SCREEN_HEIGHT - SCALE * STRIP_HEIGHT,
+                          SCALE * STRIP_WIDTH, SCALE * STRIP_HEIGHT))
         for kind in ("bounding", "input"):
             with self.subTest(shape=kind):
                 self.assertEqual(self.screen.shape_pixels(strip, kind), enlarged(outline, SCALE))
@@ -46,20 +53,20 @@ class ScaledTest(e2e.GameTestCase):
         label = {(x, y) for x in range(4, 61) for y in range(4, 13)}
         wrong = []
         for number, left, top in places:
-            picture = self.screen.picture(number)
+            art = picture(number)
             for (x, y) in shape:
                 px, py = x // SCALE - left, y // SCALE - top
-                if not (0 <= px < len(picture[0]) and 0 <= py < 16):
+                if not (0 <= px < len(art[0]) and 0 <= py < 16):
                     continue
                 if number == 0 and (x // SCALE, y // SCALE) in label:
                     continue
-                if shown[y][x] != picture[py][px]:
+                if shown[y][x] != art[py][px]:
                     wrong.append((number, x, y))
         self.assertEqual(wrong[:10], [], f"{len(wrong)} pixels differ from their pictures")
-        colours = {shown[y][x] for (x, y) in shape if y >= SCALE * e2e.ROW_TOP}
+        colours = {shown[y][x] for (x, y) in shape if y >= SCALE * ROW_TOP}
         enemy = set()
         for number in (4, 5, 6):
-            enemy.update(c for row in self.screen.picture(number) for c in row)
+            enemy.update(c for row in picture(number) for c in row)
         self.assertLessEqual(colours, enemy, "colours on the row that no picture has")
 
     def test_the_label_is_lettered_at_the_scale_not_enlarged(self):
@@ -82,38 +89,38 @@ class ScaledTest(e2e.GameTestCase):
 
         def press(point, button=1):
             # The last screen pixel of the layout pixel aimed at.
-            e2e.click(x0 + point[0] * SCALE + SCALE - 1, y0 + point[1] * SCALE + SCALE - 1,
+            click(x0 + point[0] * SCALE + SCALE - 1, y0 + point[1] * SCALE + SCALE - 1,
                       button)
 
-        press(e2e.START_LABEL)
-        e2e.pause(0.2)
+        press(START_LABEL)
+        pause(0.2)
         # A press that the tick handles while it draws an empty row is cancelled by
         # that tick, as the game intends; a player presses again.
         for _ in range(3):
             press((15, 30))  # the rock button's last column
             try:
-                e2e.wait_until(lambda: self.cell_one(strip) == 1, 1, what="rock at cell 1")
+                wait_until(lambda: self.cell_one(strip) == 1, 1, what="rock at cell 1")
                 break
             except AssertionError:
                 pass
         self.assertEqual(self.cell_one(strip), 1, "rock is queued at cell 1")
         press((47, 24), button=3)  # the paper button's last column
-        menu = e2e.wait_for_accessible_window(game, {"window"})
-        self.assertTrue(e2e.showing(menu))
-        e2e.key("Escape")
+        menu = wait_for_accessible_window(game, {"window"})
+        self.assertTrue(showing(menu))
+        key("Escape")
 
     def cell_one(self, strip):
         """The picture that board cell 1 shows at the scale, 0 for none."""
         x0, y0, _, _ = self.screen.geometry(strip)
-        shown = self.screen.pixels(x0 + 16 * SCALE, y0 + e2e.ROW_TOP * SCALE, 16 * SCALE,
+        shown = self.screen.pixels(x0 + 16 * SCALE, y0 + ROW_TOP * SCALE, 16 * SCALE,
                                    16 * SCALE)
         for number in (1, 2, 3):
-            picture = self.screen.picture(number)
-            if all(shown[y][x] == picture[y // SCALE][x // SCALE]
+            art = picture(number)
+            if all(shown[y][x] == art[y // SCALE][x // SCALE]
                    for y in range(2, 14 * SCALE) for x in range(2, 14 * SCALE)):
                 return number
         return 0
 
 
 if __name__ == "__main__":
-    e2e.main()
+    main()

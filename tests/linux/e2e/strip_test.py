@@ -1,16 +1,23 @@
 """The strip as the desktop sees it: its shape, place, title, hints and pixels."""
 
-import tovrel_e2e as e2e
+from tovrel_e2e.display import SCREEN_HEIGHT, AnnouncedWorkArea, start_xvfb
+from tovrel_e2e.game import Game
+from tovrel_e2e.input import click
+from tovrel_e2e.screen import Screen
+from tovrel_e2e.strip import (LEVEL_ONE_SHAPE_PIXELS, STRIP_HEIGHT, STRIP_WIDTH, picture,
+                              read_board, wait_for_strip)
+from tovrel_e2e.testcase import GameTestCase, main
+from tovrel_e2e.wait import wait_until
 
 
-class StripTest(e2e.GameTestCase):
+class StripTest(GameTestCase):
 
     def test_shape_is_the_drawn_pictures_for_both_drawing_and_input(self):
         _, strip = self.start_game()
         drawn = self.screen.shape_pixels(strip, "bounding")
         takes_input = self.screen.shape_pixels(strip, "input")
         # Score panel, three buttons and five enemy hands of level 1.
-        self.assertEqual(len(drawn), 2780)
+        self.assertEqual(len(drawn), LEVEL_ONE_SHAPE_PIXELS)
         self.assertEqual(takes_input, drawn)
         self.assertFalse(any(32 <= y < 40 for (_, y) in drawn), "the empty band is shaped")
         self.assertFalse(any(x >= 48 and y < 40 for (x, y) in drawn),
@@ -19,21 +26,22 @@ class StripTest(e2e.GameTestCase):
     def test_docked_at_the_left_above_the_bottom_of_the_work_area(self):
         _, strip = self.start_game()
         self.assertEqual(self.screen.geometry(strip),
-                         (0, e2e.SCREEN_HEIGHT - e2e.STRIP_HEIGHT, e2e.STRIP_WIDTH,
-                          e2e.STRIP_HEIGHT))
+                         (0, SCREEN_HEIGHT - STRIP_HEIGHT, STRIP_WIDTH,
+                          STRIP_HEIGHT))
 
     def test_docked_above_a_panel_and_docked_again_when_the_panel_grows(self):
-        self.screen.announce_work_area(e2e.SCREEN_HEIGHT - 40)
-        self.addCleanup(self.screen.withdraw_work_area)
+        work_area = AnnouncedWorkArea(self.screen)
+        work_area.announce(SCREEN_HEIGHT - 40)
+        self.addCleanup(work_area.withdraw)
         _, strip = self.start_game()
         self.assertEqual(self.screen.geometry(strip),
-                         (0, e2e.SCREEN_HEIGHT - 40 - e2e.STRIP_HEIGHT, e2e.STRIP_WIDTH,
-                          e2e.STRIP_HEIGHT))
-        self.screen.announce_work_area(e2e.SCREEN_HEIGHT - 100)
-        e2e.wait_until(lambda: self.screen.geometry(strip)[1] ==
-                       e2e.SCREEN_HEIGHT - 100 - e2e.STRIP_HEIGHT, 3,
-                       what="the strip above the grown panel")
-        self.assertEqual(len(self.screen.shape_pixels(strip)), 2780)
+                         (0, SCREEN_HEIGHT - 40 - STRIP_HEIGHT, STRIP_WIDTH,
+                          STRIP_HEIGHT))
+        work_area.announce(SCREEN_HEIGHT - 100)
+        wait_until(lambda: self.screen.geometry(strip)[1] ==
+                   SCREEN_HEIGHT - 100 - STRIP_HEIGHT, 3,
+                   what="the strip above the grown panel")
+        self.assertEqual(len(self.screen.shape_pixels(strip)), LEVEL_ONE_SHAPE_PIXELS)
 
     def test_presses_outside_the_shape_reach_the_window_behind(self):
         _, strip = self.start_game()
@@ -49,31 +57,31 @@ class StripTest(e2e.GameTestCase):
         through = cases[0][0]  # a point whose press gets through
         for (x, y), on_strip in cases:
             with self.subTest(point=(x, y)):
-                e2e.click(x0 + x, y0 + y)
+                click(x0 + x, y0 + y)
                 if on_strip:
                     # The server hands presses on in order: once the one that gets
                     # through has come, a press that leaked would have come first.
-                    e2e.click(x0 + through[0], y0 + through[1])
+                    click(x0 + through[0], y0 + through[1])
                 arrived = []
-                e2e.wait_until(lambda: arrived.extend(self.screen.presses_on(behind)) or arrived,
-                               3, what="a press on the window behind")
+                wait_until(lambda: arrived.extend(self.screen.presses_on(behind)) or arrived,
+                           3, what="a press on the window behind")
                 self.assertEqual(arrived, [through] if on_strip else [(x, y)])
 
     def test_docked_the_same_on_smaller_and_larger_screens(self):
         for width, height in ((400, 300), (1600, 1200)):
             with self.subTest(screen=(width, height)):
-                server, display = e2e.start_xvfb(width, height)
+                server, display = start_xvfb(width, height)
                 self.addCleanup(server.wait)
                 self.addCleanup(server.terminate)
-                screen = e2e.Screen(display)
+                screen = Screen(display)
                 self.addCleanup(screen.close)
-                game = e2e.Game(self.home, {"DISPLAY": display})
+                game = Game(self.home, {"DISPLAY": display})
                 self.games.append(game)
-                strip = screen.wait_for_strip(game)
+                strip = wait_for_strip(screen, game)
                 self.assertEqual(screen.geometry(strip),
-                                 (0, height - e2e.STRIP_HEIGHT, e2e.STRIP_WIDTH,
-                                  e2e.STRIP_HEIGHT))
-                self.assertEqual(len(screen.shape_pixels(strip)), 2780)
+                                 (0, height - STRIP_HEIGHT, STRIP_WIDTH,
+                                  STRIP_HEIGHT))
+                self.assertEqual(len(screen.shape_pixels(strip)), LEVEL_ONE_SHAPE_PIXELS)
 
     def test_titled_form1_undecorated_and_out_of_taskbar_and_pager(self):
         _, strip = self.start_game()
@@ -93,21 +101,21 @@ class StripTest(e2e.GameTestCase):
         _, strip = self.start_game()
         x0, y0, _, _ = self.screen.geometry(strip)
         shape = self.screen.shape_pixels(strip)
-        shown = self.screen.pixels(x0, y0, e2e.STRIP_WIDTH, e2e.STRIP_HEIGHT)
+        shown = self.screen.pixels(x0, y0, STRIP_WIDTH, STRIP_HEIGHT)
         for number, left in ((1, 0), (2, 16), (3, 32)):
-            button = self.screen.picture(number)
+            button = picture(number)
             wrong = [(x, y) for (x, y) in shape if left <= x < left + 16 and 16 <= y < 32
                      and shown[y][x] != button[y - 16][x - left]]
             self.assertEqual(wrong, [], f"button {number} differs from its picture")
         # The score panel, away from the label.
-        panel = self.screen.picture(0)
+        panel = picture(0)
         wrong = [(x, y) for (x, y) in shape if x < 48 and y < 16 and not (3 <= y <= 14)
                  and shown[y][x] != panel[y][x]]
         self.assertEqual(wrong, [], "the score panel differs from its picture")
-        board = self.screen.board(strip)
+        board = read_board(self.screen, strip)
         self.assertEqual(board[:26], [0] * 26)
         self.assertTrue(all(4 <= code <= 6 for code in board[26:]), board)
 
 
 if __name__ == "__main__":
-    e2e.main()
+    main()

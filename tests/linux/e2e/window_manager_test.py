@@ -1,16 +1,23 @@
 """The strip under a real window manager (openbox): docked at the work area's left
 and bottom edges as panels come and go, and shown on every workspace."""
 
-import tovrel_e2e as e2e
+from Xlib import X
+from Xlib.protocol import event
+
+from tovrel_e2e.display import (ALL_DESKTOPS, SCREEN_HEIGHT, SCREEN_WIDTH, make_panel,
+                                start_openbox, work_area)
+from tovrel_e2e.strip import LEVEL_ONE_SHAPE_PIXELS, STRIP_HEIGHT, STRIP_WIDTH
+from tovrel_e2e.testcase import GameTestCase, main
+from tovrel_e2e.wait import wait_until
 
 
-class WindowManagerTest(e2e.GameTestCase):
+class WindowManagerTest(GameTestCase):
 
     def setUp(self):
         super().setUp()
-        self.openbox = e2e.start_openbox(self.screen, self.home.path)
+        self.openbox = start_openbox(self.screen, self.home.path)
         self.addCleanup(self._stop_openbox)
-        self.width, self.height = e2e.SCREEN_WIDTH, e2e.SCREEN_HEIGHT
+        self.width, self.height = SCREEN_WIDTH, SCREEN_HEIGHT
         self._destroyed = []
 
     def _stop_openbox(self):
@@ -19,15 +26,14 @@ class WindowManagerTest(e2e.GameTestCase):
 
     # --- What the test puts on the desktop ---------------------------------------------
 
-    def panel(self, edge, thickness, desktop=e2e.ALL_DESKTOPS):
-        window = e2e.make_panel(self.screen, edge, thickness, desktop)
+    def panel(self, edge, thickness, desktop=ALL_DESKTOPS):
+        window = make_panel(self.screen, edge, thickness, desktop)
         self.addCleanup(self._destroy, window)
         return window
 
     def plain_window(self):
         """An ordinary window, which the window manager shows on the current
         workspace only."""
-        from Xlib import X
         window = self.screen.root.create_window(600, 100, 200, 100, 0, X.CopyFromParent)
         window.map()
         self.screen.display.sync()
@@ -44,8 +50,6 @@ class WindowManagerTest(e2e.GameTestCase):
 
     def switch_to_desktop(self, number):
         """Asks the window manager to show another workspace, as a pager does."""
-        from Xlib import X
-        from Xlib.protocol import event
         screen = self.screen
         message = event.ClientMessage(window=screen.root,
                                       client_type=screen.atom("_NET_CURRENT_DESKTOP"),
@@ -53,27 +57,23 @@ class WindowManagerTest(e2e.GameTestCase):
         screen.root.send_event(message, event_mask=X.SubstructureRedirectMask |
                                X.SubstructureNotifyMask)
         screen.display.sync()
-        e2e.wait_until(lambda: screen.property(screen.root, "_NET_CURRENT_DESKTOP") == [number],
-                       3, what=f"workspace {number} shown")
+        wait_until(lambda: screen.property(screen.root, "_NET_CURRENT_DESKTOP") == [number],
+                   3, what=f"workspace {number} shown")
 
     # --- What the test looks at --------------------------------------------------------
 
     def viewable(self, window):
-        from Xlib import X
         return window.get_attributes().map_state == X.IsViewable
-
-    def work_area(self):
-        return e2e.work_area(self.screen)
 
     def wait_until_docked(self, strip, left, bottom, what):
         """Waits until the strip stands with its left edge at left and its bottom
         edge at bottom, at its size, with its shape."""
-        wanted = (left, bottom - e2e.STRIP_HEIGHT, e2e.STRIP_WIDTH, e2e.STRIP_HEIGHT)
+        wanted = (left, bottom - STRIP_HEIGHT, STRIP_WIDTH, STRIP_HEIGHT)
         try:
-            e2e.wait_until(lambda: self.screen.geometry(strip) == wanted, 5, what=what)
+            wait_until(lambda: self.screen.geometry(strip) == wanted, 5, what=what)
         except AssertionError:
             self.assertEqual(self.screen.geometry(strip), wanted, what)
-        self.assertEqual(len(self.screen.shape_pixels(strip)), 2780, what)
+        self.assertEqual(len(self.screen.shape_pixels(strip)), LEVEL_ONE_SHAPE_PIXELS, what)
 
     # --- The tests ---------------------------------------------------------------------
 
@@ -88,34 +88,35 @@ class WindowManagerTest(e2e.GameTestCase):
         for panels, left, bottom in cases:
             with self.subTest(panels=panels):
                 docks = [self.panel(edge, thickness) for edge, thickness in panels]
-                e2e.wait_until(lambda: self.work_area()[::3] == (left, bottom), 3,
-                               what="the window manager's work area beside the panels")
+                wait_until(lambda: work_area(self.screen)[::3] == (left, bottom), 3,
+                           what="the window manager's work area beside the panels")
                 self.wait_until_docked(strip, left, bottom, f"the strip beside {panels}")
                 for dock in docks:
                     self._destroy(dock)
-                e2e.wait_until(lambda: self.work_area() == (0, 0, self.width, self.height), 3,
-                               what="the whole screen as the work area again")
+                wait_until(lambda: work_area(self.screen) == (0, 0, self.width, self.height), 3,
+                           what="the whole screen as the work area again")
                 self.wait_until_docked(strip, 0, self.height, f"the strip after {panels}")
         self.assertTrue(game.running())
 
     def test_the_strip_starts_beside_a_panel_on_the_left(self):
         self.panel("left", 60)
-        e2e.wait_until(lambda: self.work_area()[0] == 60, 3, what="the work area right of the panel")
+        wait_until(lambda: work_area(self.screen)[0] == 60, 3,
+                   what="the work area right of the panel")
         _, strip = self.start_game()
         self.wait_until_docked(strip, 60, self.height, "the strip right of the panel")
 
     def test_the_strip_shows_on_every_workspace(self):
         _, strip = self.start_game()
-        self.assertEqual(self.screen.property(strip, "_NET_WM_DESKTOP"), [e2e.ALL_DESKTOPS])
+        self.assertEqual(self.screen.property(strip, "_NET_WM_DESKTOP"), [ALL_DESKTOPS])
         other = self.plain_window()
-        e2e.wait_until(lambda: self.viewable(other), 3, what="the plain window shown")
+        wait_until(lambda: self.viewable(other), 3, what="the plain window shown")
         for desktop in (1, 2, 3, 0):
             with self.subTest(desktop=desktop):
                 self.switch_to_desktop(desktop)
                 # The plain window goes when its workspace does: by then the window
                 # manager has hidden whatever it hides.
-                e2e.wait_until(lambda: self.viewable(other) == (desktop == 0), 3,
-                               what="the plain window's workspace shown or hidden")
+                wait_until(lambda: self.viewable(other) == (desktop == 0), 3,
+                           what="the plain window's workspace shown or hidden")
                 self.assertTrue(self.viewable(strip), f"the strip is hidden on {desktop}")
                 self.wait_until_docked(strip, 0, self.height, f"the strip on {desktop}")
 
@@ -130,4 +131,4 @@ class WindowManagerTest(e2e.GameTestCase):
 
 
 if __name__ == "__main__":
-    e2e.main()
+    main()
