@@ -30,12 +30,12 @@
 // shapes and label: how a changed tick's cost grows with the board.
 //
 // --rhythm S plays a shown, idle game on its real 50 ms timer for S seconds and
-// counts its ticks. --bare-timer S shows a bare window of the strip's size whose
-// 50 ms timer (SetTimer's WM_TIMER in a GetMessage loop on Windows, g_timeout_add
-// in a GMainLoop on Linux) asks each tick for the foreground window (whether the
-// window has the focus) and polls 18 keys through the platform's key query, for S
-// seconds: the least that any program polling the keyboard like the game costs,
-// which bench/idle_cpu.sh measures from outside next to the idle game.
+// counts its ticks. --bare-timer S shows a bare window of the strip's size and
+// outline whose 50 ms timer (SetTimer's WM_TIMER in a GetMessage loop on Windows,
+// g_timeout_add in a GMainLoop on Linux) asks each tick for the foreground window
+// (whether the window has the focus) and polls 18 keys through the platform's key
+// query, for S seconds: the least that any program polling the keyboard like the
+// game costs, which bench/idle_cpu.sh measures from outside next to the idle game.
 //
 // The figures are printed; nothing here passes or fails on them.
 //
@@ -266,6 +266,17 @@ std::vector<Placed> FullBoard() {
   std::vector<Placed> shapes;
   for (int i = 0; i <= Module1::kLastCell; ++i) {
     shapes.push_back({1 + i % 6, i * kCellPixels, kRowTop});
+  }
+  AddWidgets(shapes);
+  return shapes;
+}
+
+// The board that a game shows first: the five enemy hands of level 1 in the last
+// cells, and the four widgets.
+std::vector<Placed> FirstBoard() {
+  std::vector<Placed> shapes;
+  for (int i = Module1::kLastCell - 4; i <= Module1::kLastCell; ++i) {
+    shapes.push_back({4 + i % 3, i * kCellPixels, kRowTop});
   }
   AddWidgets(shapes);
   return shapes;
@@ -650,8 +661,9 @@ void RunRhythm(long seconds) {
 
 // --- The bare timer ----------------------------------------------------------------
 
-// A window of the strip's size with a plain 50 ms timer in the system's plainest
-// loop (GetMessage on Windows); each tick asks whether the window has the focus
+// A window of the strip's size and outline (the first board, drawn once) with a
+// plain 50 ms timer in the system's plainest loop (GetMessage on Windows); each
+// tick asks whether the window has the focus
 // (on Windows: for the foreground window) and polls 18 keys through the platform's
 // key query, as an idle game tick reading the keyboard does at most, and draws
 // nothing. Runs for the given time, then prints how many ticks it ran and the CPU
@@ -660,6 +672,8 @@ void RunRhythm(long seconds) {
 void RunBareTimer(long seconds) {
   static constexpr std::array<int, 5> kKeys = {vk::Space, vk::Left, vk::Up, vk::Right, vk::Down};
   BareWindow window(0);
+  FloorLaps unused{};
+  DrawFloor(window, FirstBoard(), unused);
   long ticks = 0;
   volatile std::int32_t sink = 0;
   window.StartTimer(50, [&] {
