@@ -9,8 +9,8 @@
 # never fails on them. A third argument "wait" leaves the game waiting at "Click!"
 # instead of starting it.
 #   bench/idle_cpu.sh BIN_DIR [SECONDS] [play|wait]
-# Run it under taskset -c N to keep every process of it (the displays, wineserver)
-# on one processor.
+# TOVREL_PIN_CPU=N keeps the measured programs (and wineserver) on processor N;
+# the virtual displays stay free.
 # BIN_DIR decides the build that is measured:
 # - Tovrel.exe and tovrel_bench.exe (the Windows build): under Wine, each with a
 #   fresh wineserver, whose jiffies count with the program's. TOVREL_BUILD_DIR
@@ -32,6 +32,8 @@ case "$what" in
 esac
 build_dir=${TOVREL_BUILD_DIR:-$TOVREL_ROOT/build}
 settle_seconds=2  # start-up, before the measured time begins
+pin=()
+[ -z "${TOVREL_PIN_CPU:-}" ] || pin=(taskset -c "$TOVREL_PIN_CPU")
 clock_ticks=$(getconf CLK_TCK)
 
 if [ -f "$bin_dir/Tovrel.exe" ]; then
@@ -118,11 +120,20 @@ fresh_display() {
 
 # --- Under Wine ----------------------------------------------------------------------
 
-# A fresh display and wineserver for one measurement.
+# A fresh display and wineserver for one measurement; the wineserver (and Wine's
+# services) that the prefix starts are pinned with the programs.
 fresh_wine() {
   stop_wine
   fresh_display
-  use_wine_prefix "$build_dir"
+  if [ -n "${TOVREL_PIN_CPU:-}" ]; then
+    local own
+    own=$(taskset -pc $$ | sed 's/.*: //')
+    taskset -pc "$TOVREL_PIN_CPU" $$ >/dev/null
+    use_wine_prefix "$build_dir"
+    taskset -pc "$own" $$ >/dev/null
+  else
+    use_wine_prefix "$build_dir"
+  fi
 }
 
 # Reads the jiffies of the program (by name), of wineserver and of Xvfb, and the
@@ -145,7 +156,7 @@ run_wine() {
   cp "$bin_dir/Tovrel.exe" "$game_dir/"
 
   fresh_wine
-  "$WINE64" "$game_dir/Tovrel.exe" </dev/null >/dev/null 2>&1 &
+  "${pin[@]}" "$WINE64" "$game_dir/Tovrel.exe" </dev/null >/dev/null 2>&1 &
   local game_pid=$!
   click_start_label
   sleep "$settle_seconds"
@@ -154,7 +165,7 @@ run_wine() {
   kill "$game_pid" 2>/dev/null || true
 
   fresh_wine
-  "$WINE64" "$bin_dir/tovrel_bench.exe" --bare-timer "$((seconds + settle_seconds + 2))" \
+  "${pin[@]}" "$WINE64" "$bin_dir/tovrel_bench.exe" --bare-timer "$((seconds + settle_seconds + 2))" \
     </dev/null >/dev/null 2>&1 &
   local bare_pid=$!
   sleep "$settle_seconds"
@@ -182,14 +193,14 @@ run_native() {
 
   start_display
   local game_xvfb=$XVFB_PID
-  "$bin_dir/tovrel" </dev/null >/dev/null 2>&1 &
+  "${pin[@]}" "$bin_dir/tovrel" </dev/null >/dev/null 2>&1 &
   local game_pid=$!
   started_pids+=("$game_xvfb" "$game_pid")
   click_start_label
 
   start_display
   local bare_xvfb=$XVFB_PID
-  "$bin_dir/tovrel_bench" --bare-timer "$((seconds + settle_seconds + 2))" \
+  "${pin[@]}" "$bin_dir/tovrel_bench" --bare-timer "$((seconds + settle_seconds + 2))" \
     </dev/null >/dev/null 2>&1 &
   local bare_pid=$!
   started_pids+=("$bare_xvfb" "$bare_pid")

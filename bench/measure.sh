@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Prints every figure that docs/performance.md records, each goal with the figure
 # of every run and their min / median / max; each figure is a ratio (or a p99)
-# measured within one run. Everything runs on one processor (taskset), the least
-# busy one unless TOVREL_BENCH_CPU names one: the displays, wineserver and the
-# programs. Never fails on the figures.
+# measured within one run. The measured programs and wineserver run on one
+# processor (taskset), the least busy one unless TOVREL_BENCH_CPU names one; the
+# virtual displays stay free. Never fails on the figures.
 #   bench/measure.sh [RUNS] [all|native|wine]
 # RUNS is 3 unless told. The builds measured (Release builds, see
 # docs/performance.md):
@@ -36,12 +36,8 @@ least_busy_cpu() {
   } END { print best }'
 }
 
-# Once, pinned: the script runs again on the chosen processor.
-if [ -z "${TOVREL_MEASURE_PINNED:-}" ]; then
-  cpu=${TOVREL_BENCH_CPU:-$(least_busy_cpu)}
-  export TOVREL_MEASURE_PINNED=$cpu
-  exec taskset -c "$cpu" "$0" "$@"
-fi
+cpu=${TOVREL_BENCH_CPU:-$(least_busy_cpu)}
+export TOVREL_PIN_CPU=$cpu  # for idle_cpu.sh
 
 trap 'stop_wine; stop_display' EXIT
 
@@ -51,10 +47,10 @@ summarise() {
   printf '%s\n' "$@" | sort -g | awk -v label="$label" -v goal="$goal" '
     { v[NR] = $1 }
     END {
-      if (NR == 0) { printf "%-52s no figures\n", label; exit }
+      if (NR == 0) { printf "%-58s no figures\n", label; exit }
       median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
       runs = ""; for (i = 1; i <= NR; ++i) runs = runs " " v[i]
-      printf "%-52s min %s  median %s  max %s  (goal %s; runs:%s)\n",
+      printf "%-58s min %s  median %s  max %s  (goal %s; runs:%s)\n",
              label, v[1], median, v[NR], goal, runs
     }'
 }
@@ -88,7 +84,7 @@ measure_ticks() {
   local label=$1; shift
   local out ratio=() any=() changed=() unchanged=()
   for _ in $(seq "$runs"); do
-    out=$("$@" --ticks "$ticks") || true
+    out=$(taskset -c "$cpu" "$@" --ticks "$ticks") || true
     ratio+=("$(echo "$out" | figure_after 'ratio changed tick / floor of its shapes')")
     any+=("$(echo "$out" | p99_of 'any tick:')")
     changed+=("$(echo "$out" | p99_of 'changed ticks:')")
@@ -107,7 +103,7 @@ measure_hands() {
   local out n
   declare -A ratios=() medians=()
   for _ in $(seq "$runs"); do
-    out=$("$@" --ticks "$hands_ticks" --hands "$hands") || true
+    out=$(taskset -c "$cpu" "$@" --ticks "$hands_ticks" --hands "$hands") || true
     for n in ${hands//,/ }; do
       local row
       row=$(echo "$out" | awk -v n="$n" '$1 == n && NF >= 9 { print $3, $9 }')
@@ -123,7 +119,7 @@ measure_hands() {
   done
 }
 
-echo "bench/measure.sh: $runs runs each, on processor $TOVREL_MEASURE_PINNED of $(nproc --all)"
+echo "bench/measure.sh: $runs runs each, the programs on processor $cpu of $(nproc --all)"
 echo "load at the start:$(uptime | sed 's/.*load average//')"
 
 if [ "$which" != wine ]; then
@@ -141,7 +137,11 @@ if [ "$which" != native ]; then
   measure_idle "$wine_bin" play "Wine idle play / bare timer (game + wineserver)"
   measure_idle "$wine_bin" wait "Wine waiting at Click! / bare timer"
   start_display
+  # One wineserver for the runs, started on the programs' processor.
+  own_cpus=$(taskset -pc $$ | sed 's/.*: //')
+  taskset -pc "$cpu" $$ >/dev/null
   use_wine_prefix "$TOVREL_BUILD_DIR"
+  taskset -pc "$own_cpus" $$ >/dev/null
   measure_ticks "Wine" "$WINE64" "$wine_bin/tovrel_bench.exe"
   measure_hands "Wine" "$WINE64" "$wine_bin/tovrel_bench.exe"
   stop_wine
