@@ -1,21 +1,25 @@
 // tovrel_bench's Linux side: the bare window is a plain GtkWindow whose draw
-// handler copies a cairo image surface, the floor uses cairo regions, cairo clips
-// and the X shape of the window (drawn and input), the timer is a bare
-// g_timeout_add. The repaint goes through the X server, another process.
+// handler copies a cairo image surface, the floor uses cairo regions, cairo clips,
+// a Pango layout for the label and the X shape of the window (drawn and input),
+// the timer is a bare g_timeout_add in a GMainLoop. The repaint goes through the X
+// server, another process.
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <utility>
 
 #include "bench/BenchPlatform.h"
 #include "platform/App.h"
 #include "platform/Picture.h"
-#include "platform/gtk/HandleTables.h"
 #include "platform/gtk/Loop.h"
 #include "platform/gtk/Surface.h"
 #include "platform/gtk/PictureNative.h"
+#include "platform/gtk/Utf8.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
 
@@ -26,6 +30,9 @@ struct BareWindow::Native {
   cairo_surface_t* surface = nullptr;
   guint timer = 0;
   std::function<void()> onTimer;
+  PangoLayout* label = nullptr;  // its font set once; only the text changes
+  platform::LabelBox labelBox{};
+  platform::Color labelColour = 0;
 };
 
 namespace {
@@ -73,8 +80,8 @@ cairo_region_t* ShapeRegion(const Placed& placed) {
 }  // namespace
 
 const char* const kFloorStepNames[kFloorStepCount] = {
-    "region creation", "clip + copy (cairo)", "union", "X shape (drawn + input)",
-    "repaint (events)"};
+    "region creation", "clip + copy (cairo)", "union", "label (Pango)",
+    "X shape (drawn + input)", "repaint (events)"};
 
 // Undecorated, kept above and out of the taskbar as the strip is; realized before
 // it is shown so that its X window exists for the shape.
@@ -106,6 +113,30 @@ BareWindow::~BareWindow() {
   StopTimer();
   gtk_widget_destroy(native_->window);
   cairo_surface_destroy(native_->surface);
+  if (native_->label != nullptr) g_object_unref(native_->label);
+}
+
+// The label's font as the platform's label asks Pango for it: the design's family
+// first, then the Japanese fonts that stand in for it, at the pixel size that
+// Windows gives the points at 96 dots per inch.
+void BareWindow::UseLabel(const platform::LabelDesign& design, const platform::LabelBox& box) {
+  Native& native = *native_;
+  if (native.label != nullptr) return;
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  native.label = pango_layout_new(context);
+  g_object_unref(context);
+  PangoFontDescription* font = pango_font_description_new();
+  const std::string family =
+      platform::gtk::Utf8(design.font.name) + ",IPAGothic,Noto Sans CJK JP,monospace";
+  pango_font_description_set_family(font, family.c_str());
+  pango_font_description_set_absolute_size(
+      font, std::round(design.font.points * 96.0 / 72.0) * PANGO_SCALE);
+  pango_font_description_set_weight(font, design.font.bold ? PANGO_WEIGHT_BOLD
+                                                           : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(native.label, font);
+  pango_font_description_free(font);
+  native.labelBox = box;
+  native.labelColour = design.foreColor;
 }
 
 bool BareWindow::HasFocus() const { return gtk_window_is_active(GTK_WINDOW(native_->window)); }
@@ -121,7 +152,8 @@ void BareWindow::StopTimer() {
   native_->timer = 0;
 }
 
-void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps& laps) {
+void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps& laps,
+               const std::wstring* caption) {
   static const Pictures pictures;
   FloorLapTimer lap(laps);
   cairo_t* cr = cairo_create(canvas.native().surface);
@@ -142,6 +174,24 @@ void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps&
     cairo_region_destroy(region);
     lap(kFloorUnion);
   }
+  BareWindow::Native& native = canvas.native();
+  if (caption != nullptr && native.label != nullptr) {
+    const platform::LabelBox& box = native.labelBox;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    cairo_clip(cr);
+    const platform::Color c = native.labelColour;  // 0x00BBGGRR
+    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                         ((c >> 16) & 0xFF) / 255.0);
+    const std::string text = platform::gtk::Utf8(*caption);
+    pango_cairo_update_layout(cr, native.label);
+    pango_layout_set_text(native.label, text.c_str(), static_cast<int>(text.size()));
+    cairo_move_to(cr, box.left, box.top);
+    pango_cairo_show_layout(cr, native.label);
+    cairo_restore(cr);
+  }
+  lap(kFloorLabel);
   cairo_destroy(cr);
   cairo_surface_mark_dirty(canvas.native().surface);
   lap(kFloorClipAndCopy);
@@ -179,8 +229,17 @@ double ProcessCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-int LiveRegions() { return platform::gtk::LiveRegionCount(); }
-int LiveBrushes() { return platform::gtk::LiveBrushCount(); }
+// The bare timer's loop: what gtk_main would run, ended by one timeout.
+void RunPlainLoop(Clock::duration length) {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(length).count();
+  g_timeout_add(static_cast<guint>(milliseconds), +[](gpointer data) -> gboolean {
+    g_main_loop_quit(static_cast<GMainLoop*>(data));
+    return G_SOURCE_REMOVE;
+  }, loop);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+}
 
 // A lost game with a new best score writes the settings file: the bench's go to a
 // temporary folder of its own, so that the player's own high score is neither

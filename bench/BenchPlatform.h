@@ -1,16 +1,19 @@
 #pragma once
 // What tovrel_bench needs of one windowing system beyond the platform interface: a
 // bare window of the strip's size, the floor of a redraw drawn on it with the
-// system's own calls, a plain timer, waiting for events, and the counts that show
-// whether the game leaves regions and brushes behind. One file per system:
-// bench/BenchWin32.cpp and bench/BenchGtk.cpp.
+// system's own calls, a plain timer and the system's plainest loop for it, and
+// waiting for events. One file per system: bench/BenchWin32.cpp and
+// bench/BenchGtk.cpp. The counts of live regions and brushes come from the support
+// library that the tests share (tests/TestSupport.h).
 #include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Handles.h"
+#include "platform/Label.h"
 
 namespace bench {
 
@@ -39,8 +42,13 @@ class BareWindow {
   BareWindow(const BareWindow&) = delete;
   BareWindow& operator=(const BareWindow&) = delete;
 
-  // Whether the window has the keyboard focus, as the system tells it.
+  // Whether the window has the keyboard focus, as the system tells it: on Windows
+  // whether it is the foreground window.
   bool HasFocus() const;
+
+  // Gives the window a label of this design (its font, colour and box in pixels),
+  // made once with the system's own font calls, for DrawFloor to draw.
+  void UseLabel(const platform::LabelDesign& design, const platform::LabelBox& box);
 
   // A plain repeating timer of the window, with nothing added: onTimer runs every
   // intervalMs until StopTimer.
@@ -55,7 +63,7 @@ class BareWindow {
 };
 
 // The floor's steps, for the profile.
-enum FloorStep { kFloorRegions, kFloorClipAndCopy, kFloorUnion, kFloorSetShape,
+enum FloorStep { kFloorRegions, kFloorClipAndCopy, kFloorUnion, kFloorLabel, kFloorSetShape,
                  kFloorRepaint, kFloorStepCount };
 extern const char* const kFloorStepNames[kFloorStepCount];
 using FloorLaps = std::array<double, kFloorStepCount>;
@@ -79,9 +87,12 @@ class FloorLapTimer {
 // shape from the catalogue, moved into place, serving as the clip of its picture's
 // copy onto the window's surface and united into the outline, then the outline
 // made the window's shape (drawn and input) and the repaint that asks for,
-// serviced through platform::App::DoEvents as the game's redraw is. Adds each
-// step's time to laps.
-void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps& laps);
+// serviced through platform::App::DoEvents as the game's redraw is. With a caption,
+// the window's label (UseLabel) is drawn over the shapes with it, the system's plain
+// way: a redraw after the score changed pays for its text. Adds each step's time
+// to laps.
+void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps& laps,
+               const std::wstring* caption = nullptr);
 
 // Runs the event loop of this thread for up to `length`, and stops earlier once
 // keepGoing, asked after the events that woke the loop, says false. Where the
@@ -89,13 +100,13 @@ void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps&
 // most; a system that can wait for the end itself wakes only for events.
 void RunEvents(Clock::duration length, int wakeMs, const std::function<bool()>& keepGoing);
 
+// Runs the system's plainest event loop for `length`, the one a program that only
+// waits for its timer has: GetMessage and DispatchMessage on Windows, a GMainLoop
+// on Linux. Nothing wakes it but its events and the end.
+void RunPlainLoop(Clock::duration length);
+
 // The CPU time that this process has used, user and system, in seconds.
 double ProcessCpuSeconds();
-
-// Live regions and brushes of the process (the platform's own, whatever made
-// them), or -1 where the system cannot tell.
-int LiveRegions();
-int LiveBrushes();
 
 // Readies the system before anything else runs: the console's UTF-8 output on
 // Windows, the X display on Linux. False, after one line on stderr, when there is

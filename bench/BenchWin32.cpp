@@ -1,9 +1,11 @@
 // tovrel_bench's Windows side: the bare window is a plain Win32 window with a
-// memory bitmap, the floor uses GDI regions, BitBlt and SetWindowRgn, the timer is
-// SetTimer's WM_TIMER. Under Wine every one of these calls that asks wineserver or
-// the X server something waits for another process.
+// memory bitmap, the floor uses GDI regions, BitBlt, ExtTextOutW for the label and
+// SetWindowRgn, the timer is SetTimer's WM_TIMER in a GetMessage loop. Under Wine
+// every one of these calls that asks wineserver or the X server something waits
+// for another process.
 #include "platform/win32/Native.h"
 
+#include <cmath>
 #include <utility>
 
 #include "bench/BenchPlatform.h"
@@ -20,6 +22,9 @@ struct BareWindow::Native {
   HDC surface = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ previousBitmap = nullptr;
+  HFONT labelFont = nullptr;
+  HGDIOBJ previousFont = nullptr;
+  RECT labelBox{};
   std::function<void()> onTimer;
 };
 
@@ -77,20 +82,11 @@ HRGN ShapeRegion(const Placed& placed) {
   return region;
 }
 
-// Wine finds a GDI object by the 16-bit index of its handle alone, so every index
-// is probed; on Windows, which also checks the handle's upper bits, this counts 0.
-int LiveGdiObjects(DWORD objectType) {
-  int count = 0;
-  for (ULONG_PTR index = 1; index < 0x10000; ++index) {
-    if (::GetObjectType(reinterpret_cast<HGDIOBJ>(index)) == objectType) ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 const char* const kFloorStepNames[kFloorStepCount] = {
-    "region creation", "clip + BitBlt", "union", "SetWindowRgn", "repaint (events)"};
+    "region creation", "clip + BitBlt", "union", "label (ExtTextOutW)", "SetWindowRgn",
+    "repaint (events)"};
 
 BareWindow::BareWindow(int top) : native_(std::make_unique<Native>()) {
   static const ATOM windowClass = RegisterBareWindowClass();
@@ -111,12 +107,35 @@ BareWindow::BareWindow(int top) : native_(std::make_unique<Native>()) {
 BareWindow::~BareWindow() {
   Native& native = *native_;
   ::DestroyWindow(native.window);
+  if (native.labelFont != nullptr) {
+    ::SelectObject(native.surface, native.previousFont);
+    ::DeleteObject(native.labelFont);
+  }
   ::SelectObject(native.surface, native.previousBitmap);
   ::DeleteObject(native.bitmap);
   ::DeleteDC(native.surface);
 }
 
 bool BareWindow::HasFocus() const { return ::GetForegroundWindow() == native_->window; }
+
+// The font stays selected in the surface, with the text colour and the transparent
+// background, so that a label's drawing is the one ExtTextOutW.
+void BareWindow::UseLabel(const platform::LabelDesign& design, const platform::LabelBox& box) {
+  Native& native = *native_;
+  if (native.labelFont != nullptr) return;
+  HDC screen = ::GetDC(nullptr);
+  const int pixelsPerInch = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  const int height = -static_cast<int>(std::lround(design.font.points * pixelsPerInch / 72.0));
+  native.labelFont = ::CreateFontW(height, 0, 0, 0, design.font.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                                   FALSE, FALSE, static_cast<BYTE>(design.font.charset),
+                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                   DEFAULT_PITCH | FF_DONTCARE, design.font.name.c_str());
+  native.previousFont = ::SelectObject(native.surface, native.labelFont);
+  ::SetTextColor(native.surface, design.foreColor);
+  ::SetBkMode(native.surface, TRANSPARENT);
+  native.labelBox = RECT{box.left, box.top, box.right, box.bottom};
+}
 
 void BareWindow::StartTimer(int intervalMs, std::function<void()> onTimer) {
   native_->onTimer = std::move(onTimer);
@@ -125,7 +144,8 @@ void BareWindow::StartTimer(int intervalMs, std::function<void()> onTimer) {
 
 void BareWindow::StopTimer() { ::KillTimer(native_->window, kTimerId); }
 
-void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps& laps) {
+void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps& laps,
+               const std::wstring* caption) {
   static const Pictures pictures;
   FloorLapTimer lap(laps);
   HDC surface = canvas.native().surface;
@@ -147,6 +167,12 @@ void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps&
   }
   ::SelectClipRgn(surface, nullptr);
   lap(kFloorClipAndCopy);
+  if (caption != nullptr && canvas.native().labelFont != nullptr) {
+    const RECT& box = canvas.native().labelBox;
+    ::ExtTextOutW(surface, box.left, box.top, ETO_CLIPPED, &box, caption->c_str(),
+                  static_cast<UINT>(caption->size()), nullptr);
+  }
+  lap(kFloorLabel);
   // The window owns the outline once it is its shape.
   if (!::SetWindowRgn(canvas.native().window, outline, TRUE)) ::DeleteObject(outline);
   lap(kFloorSetShape);
@@ -164,6 +190,16 @@ void RunEvents(Clock::duration length, int wakeMs, const std::function<bool()>& 
   }
 }
 
+// A thread timer ends the loop: its WM_TIMER is dispatched to the procedure given.
+void RunPlainLoop(Clock::duration length) {
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(length).count();
+  const UINT_PTR end = ::SetTimer(nullptr, 0, static_cast<UINT>(milliseconds),
+                                  [](HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(0); });
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
+  ::KillTimer(nullptr, end);
+}
+
 double ProcessCpuSeconds() {
   FILETIME created, exited, kernel, user;
   ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
@@ -172,9 +208,6 @@ double ProcessCpuSeconds() {
   };
   return seconds(kernel) + seconds(user);
 }
-
-int LiveRegions() { return LiveGdiObjects(OBJ_REGION); }
-int LiveBrushes() { return LiveGdiObjects(OBJ_BRUSH); }
 
 bool PrepareSystem(int*, char***) {
   ::SetConsoleOutputCP(CP_UTF8);

@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
 # The CPU that idle play costs, measured from outside: the real game, started with
 # a click on "Click!" and left without input, next to tovrel_bench --bare-timer, a
-# window whose plain 50 ms timer only asks whether it has the focus and polls 18
-# keys. Each runs on a fresh virtual display; for SECONDS (20 unless told) the
-# utime + stime jiffies of its processes are read from /proc. Prints the figures
-# and the ratio; never fails on them.
-#   bench/idle_cpu.sh BIN_DIR [SECONDS]
+# window whose plain 50 ms timer only asks for the foreground window (whether it
+# has the focus) and polls 18 keys. Each runs on a fresh virtual display; for
+# SECONDS (20 unless told) the utime + stime jiffies of its processes are read from
+# /proc, and the time its threads ran on a processor as the scheduler counts it in
+# nanoseconds (/proc/PID/task/*/schedstat). Prints the figures and the ratios;
+# never fails on them. A third argument "wait" leaves the game waiting at "Click!"
+# instead of starting it.
+#   bench/idle_cpu.sh BIN_DIR [SECONDS] [play|wait]
+# TOVREL_PIN_CPU=N keeps the measured programs (and wineserver) on processor N;
+# the virtual displays stay free.
 # BIN_DIR decides the build that is measured:
 # - Tovrel.exe and tovrel_bench.exe (the Windows build): under Wine, each with a
 #   fresh wineserver, whose jiffies count with the program's. TOVREL_BUILD_DIR
 #   names the build folder whose Wine prefix is used (build/ unless told).
 # - tovrel and tovrel_bench (the native Linux build): the program's process alone,
-#   the X server's jiffies beside it; the settings go to a temporary folder. The
-#   time on the processor that the kernel counts in nanoseconds
-#   (/proc/PID/schedstat) is printed too: 20 s of a bare timer are a few jiffies.
-#   The two run at the same time, each on its own display.
+#   the X server's jiffies beside it; the settings go to a temporary folder. 20 s
+#   of a bare timer are a few jiffies: the run time is the steadier figure. The two
+#   run at the same time, each on its own display.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 
 bin_dir=$(realpath "$1")
 seconds=${2:-20}
+what=${3:-play}
+case "$what" in
+  play) what_label="idle play" ;;
+  wait) what_label='waiting at "Click!"' ;;
+  *) echo "the third argument is play or wait, not $what" >&2; exit 2 ;;
+esac
 build_dir=${TOVREL_BUILD_DIR:-$TOVREL_ROOT/build}
 settle_seconds=2  # start-up, before the measured time begins
+pin=()
+[ -z "${TOVREL_PIN_CPU:-}" ] || pin=(taskset -c "$TOVREL_PIN_CPU")
 clock_ticks=$(getconf CLK_TCK)
 
 if [ -f "$bin_dir/Tovrel.exe" ]; then
@@ -38,17 +50,19 @@ fi
 # there; on Linux the folder is the configuration folder.
 game_dir=$(mktemp -d)
 started_pids=()  # the native programs and displays, ended with the script
-trap 'stop_wine; stop_display; kill "${started_pids[@]}" 2>/dev/null; rm -rf "$game_dir"' EXIT
+trap 'stop_wine; stop_display; [ ${#started_pids[@]} -eq 0 ] || kill "${started_pids[@]}" 2>/dev/null
+      rm -rf "$game_dir"' EXIT
 
 # utime + stime of a process, in jiffies (fields 14 and 15 of /proc/PID/stat).
 jiffies() {
   awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
 }
 
-# The time a process has run on a processor, in nanoseconds, as the scheduler
-# counts it (the first field of /proc/PID/schedstat).
+# The time a process's threads have run on a processor, in nanoseconds, as the
+# scheduler counts it (the first field of each thread's schedstat). GTK and Wine
+# both run threads of their own beside the main one.
 run_nanoseconds() {
-  awk '{ print $1 }' "/proc/$1/schedstat"
+  cat "/proc/$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n }'
 }
 
 # The newest process called NAME that runs in this Wine prefix; other builds may
@@ -90,10 +104,11 @@ wait_for_strip() {
   return 1
 }
 
-# "Click!" starts the game.
+# "Click!" starts the game, unless it is to wait there; either way the strip is up.
 click_start_label() {
   local strip
   strip=$(wait_for_strip)
+  [ "$what" = play ] || return 0
   eval "$(xdotool getwindowgeometry --shell "$strip")"
   xdotool mousemove "$((X + 10))" "$((Y + 8))" click 1
 }
@@ -105,55 +120,68 @@ fresh_display() {
 
 # --- Under Wine ----------------------------------------------------------------------
 
-# A fresh display and wineserver for one measurement.
+# A fresh display and wineserver for one measurement; the wineserver (and Wine's
+# services) that the prefix starts are pinned with the programs.
 fresh_wine() {
   stop_wine
   fresh_display
-  use_wine_prefix "$build_dir"
+  if [ -n "${TOVREL_PIN_CPU:-}" ]; then
+    local own
+    own=$(taskset -pc $$ | sed 's/.*: //')
+    taskset -pc "$TOVREL_PIN_CPU" $$ >/dev/null
+    use_wine_prefix "$build_dir"
+    taskset -pc "$own" $$ >/dev/null
+  else
+    use_wine_prefix "$build_dir"
+  fi
 }
 
-# Reads the jiffies of the program (by name) and of wineserver over the measured
-# time and prints "<program> <wineserver> <Xvfb>".
+# Reads the jiffies of the program (by name), of wineserver and of Xvfb, and the
+# run time of the program and wineserver together, over the measured time; prints
+# "<program> <wineserver> <Xvfb> <run ns>".
 measure_wine() {
   local program server
   program=$(pid_in_prefix "$1") || { echo "$1 is not running" >&2; return 1; }
   server=$(wineserver_pid) || { echo "no wineserver" >&2; return 1; }
-  local p0 s0 x0 p1 s1 x1
+  local p0 s0 x0 n0 p1 s1 x1 n1
   p0=$(jiffies "$program"); s0=$(jiffies "$server"); x0=$(jiffies "$XVFB_PID")
+  n0=$(($(run_nanoseconds "$program") + $(run_nanoseconds "$server")))
   sleep "$seconds"
   p1=$(jiffies "$program"); s1=$(jiffies "$server"); x1=$(jiffies "$XVFB_PID")
-  echo "$((p1 - p0)) $((s1 - s0)) $((x1 - x0))"
+  n1=$(($(run_nanoseconds "$program") + $(run_nanoseconds "$server")))
+  echo "$((p1 - p0)) $((s1 - s0)) $((x1 - x0)) $((n1 - n0))"
 }
 
 run_wine() {
   cp "$bin_dir/Tovrel.exe" "$game_dir/"
 
   fresh_wine
-  "$WINE64" "$game_dir/Tovrel.exe" </dev/null >/dev/null 2>&1 &
+  "${pin[@]}" "$WINE64" "$game_dir/Tovrel.exe" </dev/null >/dev/null 2>&1 &
   local game_pid=$!
   click_start_label
   sleep "$settle_seconds"
-  local game_cpu game_server game_x
-  read -r game_cpu game_server game_x < <(measure_wine Tovrel.exe)
+  local game_cpu game_server game_x game_ns
+  read -r game_cpu game_server game_x game_ns < <(measure_wine Tovrel.exe)
   kill "$game_pid" 2>/dev/null || true
 
   fresh_wine
-  "$WINE64" "$bin_dir/tovrel_bench.exe" --bare-timer "$((seconds + settle_seconds + 2))" \
+  "${pin[@]}" "$WINE64" "$bin_dir/tovrel_bench.exe" --bare-timer "$((seconds + settle_seconds + 2))" \
     </dev/null >/dev/null 2>&1 &
   local bare_pid=$!
   sleep "$settle_seconds"
-  local bare_cpu bare_server bare_x
-  read -r bare_cpu bare_server bare_x < <(measure_wine tovrel_bench.exe)
+  local bare_cpu bare_server bare_x bare_ns
+  read -r bare_cpu bare_server bare_x bare_ns < <(measure_wine tovrel_bench.exe)
   wait "$bare_pid" || true
 
   local game_total=$((game_cpu + game_server))
   local bare_total=$((bare_cpu + bare_server))
   echo "idle CPU over $seconds s, jiffies of $clock_ticks per second (utime + stime):"
   printf '  %-34s game %5d  wineserver %5d  together %5d  (Xvfb %d)\n' \
-    "Tovrel.exe, idle play:" "$game_cpu" "$game_server" "$game_total" "$game_x"
+    "Tovrel.exe, $what_label:" "$game_cpu" "$game_server" "$game_total" "$game_x"
   printf '  %-34s game %5d  wineserver %5d  together %5d  (Xvfb %d)\n' \
     "bare 50 ms timer, 18 keys a tick:" "$bare_cpu" "$bare_server" "$bare_total" "$bare_x"
   print_ratio "$game_total" "$bare_total"
+  print_run_times "$game_ns" "$bare_ns" "game + wineserver"
 }
 
 # --- Native ----------------------------------------------------------------------------
@@ -165,14 +193,14 @@ run_native() {
 
   start_display
   local game_xvfb=$XVFB_PID
-  "$bin_dir/tovrel" </dev/null >/dev/null 2>&1 &
+  "${pin[@]}" "$bin_dir/tovrel" </dev/null >/dev/null 2>&1 &
   local game_pid=$!
   started_pids+=("$game_xvfb" "$game_pid")
   click_start_label
 
   start_display
   local bare_xvfb=$XVFB_PID
-  "$bin_dir/tovrel_bench" --bare-timer "$((seconds + settle_seconds + 2))" \
+  "${pin[@]}" "$bin_dir/tovrel_bench" --bare-timer "$((seconds + settle_seconds + 2))" \
     </dev/null >/dev/null 2>&1 &
   local bare_pid=$!
   started_pids+=("$bare_xvfb" "$bare_pid")
@@ -197,13 +225,11 @@ run_native() {
   bare_ms=$(awk -v n="$((bn1 - bn0))" 'BEGIN { printf "%.1f", n / 1e6 }')
   echo "idle CPU over the same $seconds s, jiffies of $clock_ticks per second (utime + stime):"
   printf '  %-34s %5d jiffies  %9s ms run  (Xvfb %d jiffies)\n' \
-    "tovrel, idle play:" "$game_cpu" "$game_ms" "$game_x"
+    "tovrel, $what_label:" "$game_cpu" "$game_ms" "$game_x"
   printf '  %-34s %5d jiffies  %9s ms run  (Xvfb %d jiffies)\n' \
     "bare 50 ms GLib timer, 18 keys:" "$bare_cpu" "$bare_ms" "$bare_x"
   print_ratio "$game_cpu" "$bare_cpu"
-  awk -v g="$game_ms" -v b="$bare_ms" 'BEGIN {
-    if (b > 0) printf "  ratio of the run times (schedstat): %.2f\n", g / b
-  }'
+  print_run_times "$((gn1 - gn0))" "$((bn1 - bn0))" "the program's threads"
   awk -v g="$((game_cpu + game_x))" -v b="$((bare_cpu + bare_x))" 'BEGIN {
     if (b > 0) printf "  ratio with the X server'"'"'s jiffies: %.2f\n", g / b
   }'
@@ -211,11 +237,20 @@ run_native() {
 
 # Prints the share of one processor and the ratio of two jiffy counts.
 print_ratio() {
-  awk -v g="$1" -v b="$2" -v s="$seconds" -v hz="$clock_ticks" 'BEGIN {
-    printf "  idle play: %.1f %% of one processor, the bare timer %.1f %%\n",
-           100 * g / (s * hz), 100 * b / (s * hz)
-    if (b > 0) printf "  ratio idle play / bare timer: %.2f (goal: at most 2)\n", g / b
-    else print "  ratio idle play / bare timer: the bare timer used no measurable CPU"
+  awk -v g="$1" -v b="$2" -v s="$seconds" -v hz="$clock_ticks" -v w="$what_label" 'BEGIN {
+    printf "  %s: %.1f %% of one processor, the bare timer %.1f %%\n",
+           w, 100 * g / (s * hz), 100 * b / (s * hz)
+    if (b > 0) printf "  ratio of the jiffies, %s / bare timer: %.2f\n", w, g / b
+    else print "  ratio of the jiffies: the bare timer used no measurable CPU"
+  }'
+}
+
+# Prints two run times in nanoseconds (what they cover named by the third
+# argument) and their ratio, the figure that the goal (at most 1.5) is held to.
+print_run_times() {
+  awk -v g="$1" -v b="$2" -v what="$3" 'BEGIN {
+    printf "  run time of %s: %.1f ms, the bare timer %.1f ms\n", what, g / 1e6, b / 1e6
+    if (b > 0) printf "  ratio of the run times (schedstat): %.2f (goal: at most 1.5)\n", g / b
   }'
 }
 

@@ -13,9 +13,10 @@
 // from the previous tick's) and unchanged ones. After every tick the floor is timed
 // on a window of its own of the strip's size: for exactly the shapes that the tick
 // drew, one region per shape made from the catalogue, used as the clip of its
-// picture's copy and united into the outline, then the outline made the window's
-// shape and the repaint that asks for, each with the system's own calls
-// (bench/BenchWin32.cpp: GDI and SetWindowRgn; bench/BenchGtk.cpp: cairo and the X
+// picture's copy and united into the outline, the score's text drawn in the label's
+// box when the score changed, then the outline made the window's shape and the
+// repaint that asks for, each with the system's own calls (bench/BenchWin32.cpp:
+// GDI, ExtTextOutW and SetWindowRgn; bench/BenchGtk.cpp: cairo, Pango and the X
 // shape). The floor of a full board (35 shapes) is timed as well.
 //
 // --profile N then times the real drawing calls on the game window: DrawBoard of an
@@ -23,17 +24,24 @@
 // turn) through the real DrawRGNShape and ApplyRGNCanvas, with user::SetWindowRgn
 // timed on its own around a call made as ApplyRGNCanvas makes it.
 //
+// --hands N[,N...] times changed ticks with the board held at N hands (5 to 31),
+// each tick redrawing every hand with another picture, the outline moved where the
+// row has room, and the label with a higher score, against the floor of the same
+// shapes and label: how a changed tick's cost grows with the board.
+//
 // --rhythm S plays a shown, idle game on its real 50 ms timer for S seconds and
-// counts its ticks. --bare-timer S shows a bare window of the strip's size whose
-// 50 ms timer (SetTimer on Windows, g_timeout_add on Linux) asks each tick whether
-// the window has the focus and polls 18 keys through the platform's key query, for
-// S seconds: the least that any program polling the keyboard like the game costs,
-// which bench/idle_cpu.sh measures from outside next to the idle game.
+// counts its ticks. --bare-timer S shows a bare window of the strip's size and
+// outline whose 50 ms timer (SetTimer's WM_TIMER in a GetMessage loop on Windows,
+// g_timeout_add in a GMainLoop on Linux) asks each tick for the foreground window
+// (whether the window has the focus) and polls 18 keys through the platform's key
+// query, for S seconds: the least that any program polling the keyboard like the
+// game costs, which bench/idle_cpu.sh measures from outside next to the idle game.
 //
 // The figures are printed; nothing here passes or fails on them.
 //
 // It builds for both systems from this file and one of bench/BenchWin32.cpp and
-// bench/BenchGtk.cpp. Build and run: see README.md ("Speed, rhythm and long play").
+// bench/BenchGtk.cpp. Build and run: see docs/performance.md; bench/measure.sh
+// prints every figure that the record quotes.
 // With TOVREL_BUILD_TESTS, ctest runs it once as tovrel_bench_smoke (--ticks 200).
 //
 // Under Wine every window call that asks wineserver or the X server something waits
@@ -67,6 +75,7 @@
 #include "platform/Text.h"
 #include "platform/User.h"
 #include "rgn/mod_RGN_Proc.h"
+#include "tests/TestSupport.h"
 
 using Module1::EnemyRow;
 using Module1::PlayerRow;
@@ -85,42 +94,19 @@ using namespace bench;
 
 namespace {
 
-// Thrown by the scripted end of the program, so that the bench sees where a lost
-// game ended the program and nothing after that point runs.
-struct ProgramEnded {};
+// The platform's seams as the tests script them (tests/TestSupport.h): message
+// boxes answered at once, the end of the program thrown as ProgramEnded, keys from
+// `keys`, the foreground window from `foreground`. The bench seeds the random
+// source of its own (SeedRandomSource) once the seams are in place.
+using testing_support::LiveBrushes;
+using testing_support::LiveRegions;
+using testing_support::ProgramEnded;
+using testing_support::ScriptedPlatform;
 
-// The platform's scripted seams for the lifetime of the object: message boxes are
-// answered at once, the end of the program throws ProgramEnded, key states come
-// from `keys` and the foreground window from `foreground`. The random source is
-// seeded apart (SeedRandomSource).
-class ScriptedPlatform {
- public:
-  ScriptedPlatform() {
-    namespace script = platform::script;
-    script::SetMessageBoxes([](const std::wstring&) {});
-    script::SetEnd([] { throw ProgramEnded{}; });
-    script::SetKeyStates([this](int key) -> std::int16_t {
-      const auto found = keys.find(key);
-      return found == keys.end() ? 0 : found->second;
-    });
-    script::SetForegroundWindow([this] { return foreground; });
-  }
-  ~ScriptedPlatform() {
-    namespace script = platform::script;
-    script::SetMessageBoxes({});
-    script::SetEnd({});
-    script::SetKeyStates({});
-    script::SetForegroundWindow({});
-  }
-  ScriptedPlatform(const ScriptedPlatform&) = delete;
-  ScriptedPlatform& operator=(const ScriptedPlatform&) = delete;
-
-  std::map<int, std::int16_t> keys;  // virtual key → state; absent keys are 0
-  platform::WindowHandle foreground{};
-
-  // Held down now, for `keys`.
-  static constexpr std::int16_t kDown = static_cast<std::int16_t>(0x8000);
-};
+// The hands that --hands puts on the board: from the dealt five of the first level
+// to a full row.
+constexpr int kFewestHands = 5;
+constexpr int kMostHands = 31;
 
 struct Options {
   long ticks = 10000;
@@ -128,7 +114,32 @@ struct Options {
   long profileRedraws = 0;
   long rhythmSeconds = 0;
   long bareTimerSeconds = 0;
+  std::vector<int> hands;  // --hands: board sizes to time changed ticks at, in turn
 };
+
+// "5,10,20,31": each a number of hands from kFewestHands to kMostHands; false for
+// anything else.
+bool ParseHands(const char* text, std::vector<int>& hands) {
+  hands.clear();
+  const char* at = text;
+  while (*at != '\0') {
+    char* end = nullptr;
+    const long count = std::strtol(at, &end, 10);
+    if (end == at || count < kFewestHands || count > kMostHands) return false;
+    hands.push_back(static_cast<int>(count));
+    at = end;
+    if (*at == ',') ++at;
+    else if (*at != '\0') return false;
+  }
+  return !hands.empty();
+}
+
+[[noreturn]] void ExitWithUsage() {
+  std::fprintf(stderr, "usage: tovrel_bench [--ticks N] [--seed S] [--profile N] "
+                       "[--rhythm S] [--bare-timer S] [--hands N[,N...]] "
+                       "(hands from %d to %d)\n", kFewestHands, kMostHands);
+  std::exit(2);
+}
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
@@ -144,10 +155,10 @@ Options ParseOptions(int argc, char** argv) {
       options.rhythmSeconds = std::max(1L, std::strtol(argv[++i], nullptr, 10));
     } else if (std::strcmp(argv[i], "--bare-timer") == 0 && hasValue) {
       options.bareTimerSeconds = std::max(1L, std::strtol(argv[++i], nullptr, 10));
+    } else if (std::strcmp(argv[i], "--hands") == 0 && hasValue) {
+      if (!ParseHands(argv[++i], options.hands)) ExitWithUsage();
     } else {
-      std::fprintf(stderr, "usage: tovrel_bench [--ticks N] [--seed S] [--profile N] "
-                           "[--rhythm S] [--bare-timer S]\n");
-      std::exit(2);
+      ExitWithUsage();
     }
   }
   return options;
@@ -260,6 +271,17 @@ std::vector<Placed> FullBoard() {
   return shapes;
 }
 
+// The board that a game shows first: the five enemy hands of level 1 in the last
+// cells, and the four widgets.
+std::vector<Placed> FirstBoard() {
+  std::vector<Placed> shapes;
+  for (int i = Module1::kLastCell - 4; i <= Module1::kLastCell; ++i) {
+    shapes.push_back({4 + i % 3, i * kCellPixels, kRowTop});
+  }
+  AddWidgets(shapes);
+  return shapes;
+}
+
 // What the last DrawBoard showed: every cell whose ViewRow code names a shape.
 std::vector<Placed> ShownBoard() {
   std::vector<Placed> shapes;
@@ -282,11 +304,21 @@ struct Sight {
 
 Sight SightOf(const Form1& game) { return Sight{ShownBoard(), game.Score}; }
 
+// The score as the strip's label shows it: its last six digits, zeros in front.
+std::wstring ScoreCaption(std::int32_t score) {
+  std::wstring text = std::to_wstring(score);
+  if (text.size() < 6) text.insert(0, 6 - text.size(), L'0');
+  return text.substr(text.size() - 6);
+}
+
 // --- The floor -------------------------------------------------------------------
 
-double TimeFloor(BareWindow& canvas, const std::vector<Placed>& shapes) {
+// The floor of one redraw; with a caption, the label's text is drawn too, as a
+// redraw after the score changed must.
+double TimeFloor(BareWindow& canvas, const std::vector<Placed>& shapes,
+                 const std::wstring* caption = nullptr) {
   FloorLaps laps{};
-  DrawFloor(canvas, shapes, laps);
+  DrawFloor(canvas, shapes, laps, caption);
   double total = 0;
   for (double t : laps) total += t;
   return total;
@@ -342,6 +374,10 @@ struct Session {
   // One tick, timed without the events it leaves. A lost game ends inside the tick;
   // the next game starts after the clock has stopped.
   double Tick() {
+    // The seams record what was asked; the bench needs none of it, and a record
+    // that grows for the whole run would weigh on the ticks.
+    script.keyQueries.clear();
+    script.messages.clear();
     const std::int32_t levelBefore = game->Level;
     drawings = 1;
     if (game->PlayMode == L"add" && EnemyRow[1] == 0 && ViewRow[0] == 0) ++drawings;
@@ -393,7 +429,9 @@ void SampleOneTick(long n, Session& session, Player& player, BareWindow& floorWi
   // game's by now, so a loss counts as changed.
   const Sight sight = SightOf(*session.game);
   const bool changed = session.ended || session.drawings > 1 || sight != lastSight;
+  const bool scoreChanged = session.ended || sight.score != lastSight.score;
   lastSight = sight;
+  const std::wstring caption = ScoreCaption(sight.score);
   if (!changed) {
     samples.unchanged.push_back(tick + eventsLeft);
   } else {
@@ -406,7 +444,8 @@ void SampleOneTick(long n, Session& session, Player& player, BareWindow& floorWi
     if ((n + turn) % 2 == 0) {
       samples.fullFloor.push_back(TimeFloor(floorWindow, fullBoard));
     } else if (changed) {
-      const double floor = TimeFloor(floorWindow, sight.shapes);
+      const double floor =
+          TimeFloor(floorWindow, sight.shapes, scoreChanged ? &caption : nullptr);
       samples.shownFloor.push_back(floor);
       if (session.drawings == 1 && !session.ended) samples.shownFloorOnce.push_back(floor);
     }
@@ -451,6 +490,9 @@ double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 void PrintTickFigures(const Options& options, const Session& session, const Samples& samples) {
   std::printf("tovrel_bench: %ld ticks, seed %u (each tick timed with the events it leaves)\n",
               options.ticks, options.seed);
+  std::vector<double> every = samples.changed;
+  every.insert(every.end(), samples.unchanged.begin(), samples.unchanged.end());
+  PrintSummary("any tick:", every);
   PrintSummary("changed ticks:", samples.changed);
   PrintSummary("  drawing the board once:", samples.changedOnce);
   PrintSummary("unchanged ticks:", samples.unchanged);
@@ -482,12 +524,10 @@ void PrintTickFigures(const Options& options, const Session& session, const Samp
               session.gamesLost);
   std::printf("%-50s %10ld (highest level reached %ld)\n", "levels won:", session.levelsWon,
               session.highestLevel);
-  std::vector<double> every = samples.changed;
-  every.insert(every.end(), samples.unchanged.begin(), samples.unchanged.end());
   const Summary all = Summarise(every);
   const bool objectsKept = samples.regionsAtEnd <= samples.regionsAtStart &&
                            samples.brushesAtEnd <= samples.brushesAtStart;
-  std::printf("goals: changed tick within 1.3 x floor of its shapes (median): %s; "
+  std::printf("goals: changed tick within 1.3 x floor of its shapes and label (median): %s; "
               "p99 of any tick under 5 ms: %s; no object left over: %s\n",
               changed.median <= 1.3 * shown.median ? "met" : "not met",
               all.p99 < 5000 ? "met" : "not met",
@@ -621,14 +661,19 @@ void RunRhythm(long seconds) {
 
 // --- The bare timer ----------------------------------------------------------------
 
-// A window of the strip's size with a plain 50 ms timer; each tick asks whether the
-// window has the focus and polls 18 keys through the platform's key query, as an
-// idle game tick reading the keyboard does at most, and draws nothing. Runs for the
-// given time, then prints how many ticks it ran and the CPU time this process
-// counted (on Windows, wineserver's is not in it; on Linux, the X server's).
+// A window of the strip's size and outline (the first board, drawn once) with a
+// plain 50 ms timer in the system's plainest loop (GetMessage on Windows); each
+// tick asks whether the window has the focus
+// (on Windows: for the foreground window) and polls 18 keys through the platform's
+// key query, as an idle game tick reading the keyboard does at most, and draws
+// nothing. Runs for the given time, then prints how many ticks it ran and the CPU
+// time this process counted (on Windows, wineserver's is not in it; on Linux, the X
+// server's).
 void RunBareTimer(long seconds) {
   static constexpr std::array<int, 5> kKeys = {vk::Space, vk::Left, vk::Up, vk::Right, vk::Down};
   BareWindow window(0);
+  FloorLaps unused{};
+  DrawFloor(window, FirstBoard(), unused);
   long ticks = 0;
   volatile std::int32_t sink = 0;
   window.StartTimer(50, [&] {
@@ -640,11 +685,96 @@ void RunBareTimer(long seconds) {
   });
   const double cpuAtStart = ProcessCpuSeconds();
   const auto start = Clock::now();
-  RunEvents(std::chrono::seconds(seconds), 50, {});
+  RunPlainLoop(std::chrono::seconds(seconds));
   window.StopTimer();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("bare timer: %ld ticks in %.1f s, this process's CPU %.3f s\n", ticks, elapsed,
               ProcessCpuSeconds() - cpuAtStart);
+}
+
+// --- The board at a chosen number of hands --------------------------------------------
+
+// Puts `hands` hands on the board for the next tick, each of another kind than in
+// the previous tick (`turn` counts them), and raises the score as a win does, so
+// that the tick redraws every cell and the label. Enemy hands fill the row from the
+// right up to cell 2; beyond 29 the rest are the player's, in cells 1 and 0, so that
+// no enemy hand stands in cell 1 and ends the game. Every other turn the hands
+// stand one cell further left (or, with 29 or 30, one enemy hand fewer and one
+// player hand more), so that the window's outline changes too, as at an enemy
+// step; a full row keeps one outline. The counters are held where the tick makes
+// no enemy step and no speed-up: nothing moves.
+void SetBoard(Form1& game, int hands, long turn) {
+  constexpr int kEnemyCells = Module1::kLastCell - 1;  // cells 2 to 30
+  int enemies = std::min(hands, kEnemyCells);
+  int lastEnemyCell = Module1::kLastCell;
+  if (turn % 2 == 1 && hands < kEnemyCells) {
+    --lastEnemyCell;
+  } else if (turn % 2 == 1 && hands < kMostHands) {
+    --enemies;
+  }
+  const int players = hands - enemies;
+  for (int i = 0; i <= Module1::kLastCell; ++i) {
+    PlayerRow[i] = 0;
+    EnemyRow[i] = 0;
+  }
+  auto kind = [turn](int cell) { return static_cast<float>((cell + turn) % 3 + 1); };
+  for (int i = lastEnemyCell + 1 - enemies; i <= lastEnemyCell; ++i) EnemyRow[i] = kind(i);
+  for (int i = 1; i > 1 - players; --i) PlayerRow[i] = kind(i);
+  game.PlayMode = L"";
+  game.KeyCooldown = 0;
+  game.StepCounter = 0;
+  game.SpeedCounter = 0;
+  game.Score += 10;
+}
+
+struct HandsFigures {
+  int hands = 0;
+  double shapes = 0;
+  std::vector<double> ticks, floors;
+};
+
+// `ticks` changed ticks at this many hands, each followed by the floor of what it
+// showed, label included, on the floor's own window.
+HandsFigures TimeHands(const Options& options, int hands) {
+  HandsFigures figures;
+  figures.hands = hands;
+  Session session;
+  SeedRandomSource(options.seed);
+  session.NewGame();
+  BareWindow floorWindow(0);
+  floorWindow.UseLabel(session.game->Label1.Design(), session.game->Label1.BoxInPixels());
+  Settle();
+  for (long n = 0; n < options.ticks; ++n) {
+    SetBoard(*session.game, hands, n);
+    const double tick = session.Tick();
+    const double eventsLeft = TimeSettle();
+    figures.ticks.push_back(tick + eventsLeft);
+    const Sight sight = SightOf(*session.game);
+    figures.shapes = static_cast<double>(sight.shapes.size());
+    const std::wstring caption = ScoreCaption(sight.score);
+    figures.floors.push_back(TimeFloor(floorWindow, sight.shapes, &caption));
+    Settle();
+  }
+  session.game.reset();
+  return figures;
+}
+
+void RunHands(const Options& options) {
+  std::error_code ignored;
+  std::filesystem::remove(SettingsFile(), ignored);
+  std::printf("tovrel_bench: changed ticks at a set number of hands, %ld ticks each (each "
+              "tick redraws every hand and the label)\n", options.ticks);
+  std::printf("%5s %6s  %-24s %-24s %6s\n", "hands", "shapes", "tick median / p99 (µs)",
+              "floor median / p99 (µs)", "ratio");
+  for (const int hands : options.hands) {
+    const HandsFigures figures = TimeHands(options, hands);
+    const Summary tick = Summarise(figures.ticks);
+    const Summary floor = Summarise(figures.floors);
+    std::printf("%5d %6.0f  %10.1f / %-11.1f %10.1f / %-11.1f %6.2f\n", figures.hands,
+                figures.shapes, tick.median, tick.p99, floor.median, floor.p99,
+                Ratio(tick.median, floor.median));
+  }
+  std::filesystem::remove(SettingsFile(), ignored);
 }
 
 // --- The ticks against the floor --------------------------------------------------------
@@ -659,6 +789,7 @@ void RunTicks(const Options& options) {
     session.NewGame();
     {
       BareWindow floorWindow(0);
+      floorWindow.UseLabel(session.game->Label1.Design(), session.game->Label1.BoxInPixels());
       const Samples samples = PlayTicks(options, session, player, floorWindow);
       PrintTickFigures(options, session, samples);
       if (options.profileRedraws > 0) {
@@ -679,6 +810,8 @@ int main(int argc, char** argv) {
     RunBareTimer(options.bareTimerSeconds);
   } else if (options.rhythmSeconds > 0) {
     RunRhythm(options.rhythmSeconds);
+  } else if (!options.hands.empty()) {
+    RunHands(options);
   } else {
     RunTicks(options);
   }

@@ -3,6 +3,7 @@
 // windows, keys through the X server's XTest extension, GLib timeouts and POSIX
 // file modes.
 #include "tests/TestSupport.h"
+#include "tests/gtk/CairoPixels.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,19 +42,6 @@ Display* XDisplay() { return gdk_x11_display_get_xdisplay(gdk_display_get_defaul
   GtkWidget* widget = Widget(window);
   GdkWindow* gdkWindow = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
   return gdkWindow != nullptr ? gdk_x11_window_get_xid(gdkWindow) : 0;
-}
-
-PixelSet PixelsOf(const cairo_region_t* region) {
-  PixelSet pixels;
-  if (region == nullptr) return pixels;
-  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
-    cairo_rectangle_int_t rect;
-    cairo_region_get_rectangle(region, i, &rect);
-    for (int y = rect.y; y < rect.y + rect.height; ++y) {
-      for (int x = rect.x; x < rect.x + rect.width; ++x) pixels.insert({x, y});
-    }
-  }
-  return pixels;
 }
 
 // A pixel of an RGB24 image surface (0x00RRGGBB in memory words) as 0x00BBGGRR;
@@ -161,6 +149,19 @@ std::wstring WideText(const std::string& bytes) {
 }
 
 bool NarrowTextHoldsJapanese() { return true; }
+
+PixelSet PixelsOf(const cairo_region_t* region) {
+  PixelSet pixels;
+  if (region == nullptr) return pixels;
+  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+    cairo_rectangle_int_t rect;
+    cairo_region_get_rectangle(region, i, &rect);
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      for (int x = rect.x; x < rect.x + rect.width; ++x) pixels.insert({x, y});
+    }
+  }
+  return pixels;
+}
 
 PixelSet RegionPixels(platform::RegionHandle region) {
   return PixelsOf(platform::gtk::FindRegion(region));

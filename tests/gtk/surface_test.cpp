@@ -24,6 +24,8 @@
 #include "platform/gtk/Loop.h"
 #include "platform/gtk/PictureNative.h"
 #include "rgn/frm_RGN_Picture.h"
+#include "tests/TestSupport.h"
+#include "tests/gtk/CairoPixels.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ struct Rect {
   int left, top, right, bottom;  // right and bottom exclusive
 };
 
-using PixelSet = std::set<std::pair<int, int>>;
+using testing_support::PixelSet;
+using testing_support::PixelsOf;
 
 // Rectangle region data: the 32-byte header, then the rectangles.
 std::vector<std::int32_t> RegionData(const std::vector<Rect>& rects) {
@@ -68,20 +71,7 @@ PixelSet PixelsOf(const std::vector<Rect>& rects) {
   return pixels;
 }
 
-PixelSet PixelsOf(const cairo_region_t* found) {
-  PixelSet pixels;
-  if (found == nullptr) return pixels;
-  for (int i = 0; i < cairo_region_num_rectangles(found); ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(found, i, &r);
-    for (int y = r.y; y < r.y + r.height; ++y) {
-      for (int x = r.x; x < r.x + r.width; ++x) pixels.insert({x, y});
-    }
-  }
-  return pixels;
-}
-
-PixelSet PixelsOf(RegionHandle region) { return PixelsOf(platform::gtk::FindRegion(region)); }
+PixelSet PixelsOf(RegionHandle region) { return testing_support::RegionPixels(region); }
 
 // A pixel of a 32-bit image surface as 0xRRGGBB.
 std::uint32_t PixelOf(cairo_surface_t* surface, int x, int y) {
