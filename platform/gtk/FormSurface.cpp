@@ -85,7 +85,6 @@ bool CopyWhole(cairo_surface_t* from, cairo_surface_t* to) {
 // where it fits.
 void FitSurface(Form::Native& native, Color background) {
   if (gtk::HasSize(native.surface, native.width, native.height)) return;
-  FormEvents::CatchUp(native);
   gtk::SharedImage resized = NewSurface(native.width, native.height, background);
   if (native.surface) {
     cairo_t* cr = cairo_create(resized.get());
@@ -125,9 +124,9 @@ DeviceContext Form::hdc() {
 
 void Form::Cls() {
   const DeviceContext dc = hdc();
-  const gtk::DcState* state = gtk::PeekDc(dc);
+  const gtk::DcState* state = gtk::FindDc(dc);
   const bool whole = state != nullptr && !state->clip;
-  if (!whole || !FormEvents::HoldBackClear(*this)) gtk::FillImage(dc, design_.backColor);
+  gtk::FillImage(dc, design_.backColor);
   FormEvents::NoteClear(*this, whole);
 }
 
@@ -139,12 +138,10 @@ void Form::PaintPicture(const Picture& picture, double x, double y) {
   const DeviceContext dc = hdc();
   const int left = Screen::TwipsToPixelsX(x);
   const int top = Screen::TwipsToPixelsY(y);
-  const gtk::DcState* state = gtk::PeekDc(dc);
-  SurfaceStep step{0, source->surface, left, top, picture.WidthPixels(), picture.HeightPixels(),
-                   state != nullptr ? state->clip : gtk::SharedRegion{}};
-  const bool drawn = !FormEvents::RepeatsHeldStep(*this, step);
-  if (drawn) gtk::CopyImage(dc, source->surface.get(), left, top);  // catches up first
-  FormEvents::NoteStep(*this, std::move(step), drawn);
+  const gtk::DcState* state = gtk::FindDc(dc);
+  gtk::CopyImage(dc, source->surface.get(), left, top);
+  FormEvents::NoteStep(*this, SurfaceStep{0, source->surface, left, top,
+                                          state != nullptr ? state->clip : gtk::SharedRegion{}});
 }
 
 // Anything but the surface's own drawing may have changed the frame.
@@ -174,80 +171,25 @@ bool SameStep(const SurfaceStep& a, const SurfaceStep& b) {
          SameClip(a.clip, b.clip);
 }
 
-void CatchUpForm(void* native) { FormEvents::CatchUp(*static_cast<Form::Native*>(native)); }
-
 }  // namespace
-
-// A clear of a surface that holds nothing but a clear to the same colour and the
-// steps since is held back: the next steps may repeat those, and a redraw of the
-// strip mostly does. Also a clear while holding back, to the colour held.
-bool FormEvents::HoldBackClear(Form& form) {
-  Form::Native& native = *form.native_;
-  gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
-  if (state == nullptr) return false;
-  if (native.holding) return native.drawn.front().fill == form.design_.backColor;
-  if (!native.stepsComplete || state->writes != native.accountedWrites || native.steps.empty() ||
-      native.steps.front().fill != form.design_.backColor) {
-    return false;
-  }
-  std::swap(native.drawn, native.steps);
-  native.holding = true;
-  state->catchUp = &CatchUpForm;
-  state->owner = &native;
-  return true;
-}
-
-// While holding back, a step that is the next one the surface holds already.
-bool FormEvents::RepeatsHeldStep(const Form& form, const SurfaceStep& step) {
-  const Form::Native& native = *form.native_;
-  return native.holding && native.stepsComplete && native.steps.size() < native.drawn.size() &&
-         SameStep(native.drawn[native.steps.size()], step);
-}
-
-// The surface is made to hold the steps, as if none had been held back: where the
-// steps it holds drew is filled with the clear's colour, which leaves the pixels of
-// a full clear, and the steps held back are drawn. Nothing to do when they are all
-// the steps it holds.
-void FormEvents::CatchUp(Form::Native& native) {
-  if (!native.holding) return;
-  native.holding = false;
-  gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
-  if (state == nullptr) return;
-  state->catchUp = nullptr;
-  if (native.steps.size() != native.drawn.size()) {
-    const Color back = native.drawn.front().fill;
-    for (std::size_t i = 1; i < native.drawn.size(); ++i) {
-      const SurfaceStep& step = native.drawn[i];
-      gtk::FillImageWithin(native.surfaceDc.get(), back,
-                           cairo_rectangle_int_t{step.x, step.y, step.width, step.height},
-                           step.clip.get());
-    }
-    for (std::size_t i = 1; i < native.steps.size(); ++i) {
-      const SurfaceStep& step = native.steps[i];
-      gtk::CopyImageThrough(native.surfaceDc.get(), step.image.get(), step.x, step.y, step.clip.get());
-    }
-  }
-  native.drawn.clear();
-  native.accountedWrites = state->writes;
-}
 
 void FormEvents::NoteClear(Form& form, bool whole) {
   Form::Native& native = *form.native_;
   native.steps.clear();
   native.stepsComplete = whole;
-  if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, {}, 0, 0, 0, 0, {}});
-  const gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
-  native.accountedWrites = state != nullptr ? state->writes : 0;
+  if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, {}, 0, 0, {}});
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
+  native.accountedWrites = state != nullptr ? state->writes() : 0;
   QueueCompose(form);
 }
 
-// A step counts when it was the one drawing since the last step, or when it was
-// held back and nothing drew since.
-void FormEvents::NoteStep(Form& form, SurfaceStep step, bool drawn) {
+// A step counts when it was the one drawing since the last step: any other write
+// on the surface, however made, leaves the steps incomplete.
+void FormEvents::NoteStep(Form& form, SurfaceStep step) {
   Form::Native& native = *form.native_;
-  const gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
-  const std::uint64_t writes = state != nullptr ? state->writes : 0;
-  if (writes != native.accountedWrites + (drawn ? 1 : 0)) native.stepsComplete = false;
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
+  const std::uint64_t writes = state != nullptr ? state->writes() : 0;
+  if (writes != native.accountedWrites + 1) native.stepsComplete = false;
   native.accountedWrites = writes;
   if (native.stepsComplete) native.steps.push_back(std::move(step));
   QueueCompose(form);
@@ -306,9 +248,8 @@ void FormEvents::ComposeAndCompare(Form& form) {
     g_source_remove(native.composeSource);
     native.composeSource = 0;
   }
-  CatchUp(native);
-  const gtk::DcState* surfaceState = gtk::PeekDc(native.surfaceDc.get());
-  if (surfaceState == nullptr || surfaceState->writes != native.accountedWrites) {
+  const gtk::DcState* surfaceState = gtk::FindDc(native.surfaceDc.get());
+  if (surfaceState == nullptr || surfaceState->writes() != native.accountedWrites) {
     native.stepsComplete = false;  // someone else drew on the surface
   }
   if (RepeatsShownFrame(native)) return;

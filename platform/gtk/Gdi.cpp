@@ -270,7 +270,7 @@ bool DeleteObject(RegionHandle region) { return gtk::ReleaseRegion(region); }
 bool DeleteObject(BrushHandle brush) { return gtk::ReleaseBrush(brush); }
 
 int SelectClipRgn(DeviceContext dc, RegionHandle region) {
-  gtk::DcState* state = gtk::PeekDc(dc);
+  gtk::DcState* state = gtk::FindDc(dc);
   if (state == nullptr) return 0;
   cairo_region_t* source = FindRegion(region);
   if (region != RegionHandle{} && source == nullptr) return 0;
@@ -285,7 +285,7 @@ BrushHandle CreateBrushIndirect(const LogBrush& brush) {
 }
 
 BrushHandle SelectObject(DeviceContext dc, BrushHandle brush) {
-  gtk::DcState* state = gtk::PeekDc(dc);
+  gtk::DcState* state = gtk::FindDc(dc);
   if (state == nullptr) return {};
   const BrushHandle previous = state->brush;
   state->brush = brush;
