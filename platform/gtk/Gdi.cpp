@@ -296,9 +296,12 @@ bool FillRgn(DeviceContext dc, RegionHandle region, BrushHandle brush) {
   const cairo_region_t* area = FindRegion(region);
   Color color = 0;
   const bool solid = gtk::BrushColor(brush, color);
+  const gtk::DcState* state = gtk::FindDc(dc);
+  if (state == nullptr || !state->HasSurface() || area == nullptr || !gtk::BrushExists(brush)) {
+    return false;
+  }
+  if (!solid) return true;  // a hollow brush paints nothing, and counts no drawing
   gtk::DcDrawing drawing(dc);
-  if (!drawing || area == nullptr || !gtk::BrushExists(brush)) return false;
-  if (!solid) return true;  // a hollow brush paints nothing
   cairo_t* cr = drawing.get();
   gtk::ClipToRegion(cr, area);
   gtk::SetSourceColor(cr, color);

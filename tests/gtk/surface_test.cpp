@@ -449,6 +449,10 @@ TEST(GtkSurface, EveryDrawingCallCountsTheWriteItMakes) {
       cairo_image_surface_create(CAIRO_FORMAT_A8, 8, 8));
   const platform::BrushHandle red =
       gdi::CreateBrushIndirect({gdi::BrushStyle::Solid, platform::Rgb(0xFF, 0, 0), 0});
+  const platform::BrushHandle hollow = gdi::CreateBrushIndirect({gdi::BrushStyle::Null, 0, 0});
+  const platform::BrushHandle gone =
+      gdi::CreateBrushIndirect({gdi::BrushStyle::Solid, platform::Rgb(0, 0, 0xFF), 0});
+  gdi::DeleteObject(gone);
   const RegionHandle spot = MakeRegion({{100, 0, 110, 10}});
   struct Case {
     const char* name;
@@ -461,6 +465,9 @@ TEST(GtkSurface, EveryDrawingCallCountsTheWriteItMakes) {
       {"a copy of no colour image",
        [&] { platform::gtk::CopyImageThrough(dc.get(), notColour.get(), 4, 4, nullptr); }, 0},
       {"a region filled", [&] { gdi::FillRgn(dc.get(), spot, red); }, 1},
+      {"a region filled by a hollow brush", [&] { gdi::FillRgn(dc.get(), spot, hollow); }, 0},
+      {"a region filled by a deleted brush", [&] { gdi::FillRgn(dc.get(), spot, gone); }, 0},
+      {"no region filled", [&] { gdi::FillRgn(dc.get(), RegionHandle{}, red); }, 0},
       {"a cairo drawing", [&] { platform::gtk::DcDrawing drawing(dc.get()); }, 1},
       {"a label drawn", [&] { form.label.Paint(dc.get()); }, 1},
       {"the label from its saved pixels", [&] { form.label.Paint(dc.get()); }, 1},
@@ -472,6 +479,7 @@ TEST(GtkSurface, EveryDrawingCallCountsTheWriteItMakes) {
   }
   gdi::DeleteObject(spot);
   gdi::DeleteObject(red);
+  gdi::DeleteObject(hollow);
 }
 
 // A shown strip, its draw signals counted.
