@@ -62,6 +62,7 @@ struct FormEvents {
   static gboolean Compose(gpointer form);
   static void ComposePending(Form& form);
   static void QueueCompose(Form& form);
+  static bool ClearWhereStepsDrew(Form& form);
   static void NoteClear(Form& form, bool whole);
   static void NoteStep(Form& form, SurfaceStep step);
   static void ResizeSurface(Form& form);

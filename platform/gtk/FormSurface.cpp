@@ -126,7 +126,7 @@ void Form::Cls() {
   const DeviceContext dc = hdc();
   const gtk::DcState* state = gtk::FindDc(dc);
   const bool whole = state != nullptr && !state->clip;
-  gtk::FillImage(dc, design_.backColor);
+  if (!whole || !FormEvents::ClearWhereStepsDrew(*this)) gtk::FillImage(dc, design_.backColor);
   FormEvents::NoteClear(*this, whole);
 }
 
@@ -172,6 +172,26 @@ bool SameStep(const SurfaceStep& a, const SurfaceStep& b) {
 }
 
 }  // namespace
+
+// A surface that holds nothing but its steps, begun with a clear to the colour
+// wanted now, is that colour but where its pictures were copied: only those places
+// are filled, a few small pictures instead of the whole surface at every redraw.
+// False, filling nothing, when anything else may have drawn on it.
+bool FormEvents::ClearWhereStepsDrew(Form& form) {
+  Form::Native& native = *form.native_;
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
+  if (state == nullptr || !native.stepsComplete || state->writes() != native.accountedWrites ||
+      native.steps.empty() || native.steps.front().fill != form.design_.backColor) {
+    return false;
+  }
+  for (std::size_t i = 1; i < native.steps.size(); ++i) {
+    const SurfaceStep& step = native.steps[i];
+    const cairo_rectangle_int_t placed{step.x, step.y, cairo_image_surface_get_width(step.image.get()),
+                                       cairo_image_surface_get_height(step.image.get())};
+    gtk::FillImageWithin(native.surfaceDc.get(), form.design_.backColor, placed, step.clip.get());
+  }
+  return true;
+}
 
 void FormEvents::NoteClear(Form& form, bool whole) {
   Form::Native& native = *form.native_;

@@ -127,22 +127,34 @@ void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int to
 
 namespace {
 
-// Fills the pixels of a 32-bit surface within clip (none: everywhere).
-void FillSurface(DcState& state, Color color, const cairo_region_t* clip);
+// Fills the pixels of a 32-bit surface within limit and within clip (none: no
+// further limit).
+void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit,
+                 const cairo_region_t* clip);
 
 }  // namespace
 
 void FillImage(DeviceContext dc, Color color) {
   DcState* state = FindDc(dc);
+  const PixelView view = state != nullptr ? state->Pixels() : PixelView{};
+  if (!view) return;
+  FillSurface(*state, color, cairo_rectangle_int_t{0, 0, view.width, view.height},
+              state->clip.get());
+}
+
+void FillImageWithin(DeviceContext dc, Color color, const cairo_rectangle_int_t& area,
+                     const cairo_region_t* clip) {
+  DcState* state = FindDc(dc);
   if (state == nullptr || !state->Pixels()) return;
-  FillSurface(*state, color, state->clip.get());
+  FillSurface(*state, color, area, clip);
 }
 
 namespace {
 
 // Without a cairo context for the same reason as CopyImage: every redraw of the
 // strip starts by clearing its surface.
-void FillSurface(DcState& state, Color color, const cairo_region_t* clip) {
+void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit,
+                 const cairo_region_t* clip) {
   cairo_surface_t* target = WriteTarget(state);
   const std::uint32_t pixel = 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) |
                               ((color >> 16) & 0xFFu);
@@ -152,10 +164,11 @@ void FillSurface(DcState& state, Color color, const cairo_region_t* clip) {
   unsigned char* data = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
   const auto fillWithin = [&](const cairo_rectangle_int_t& part) {
-    const int x0 = std::max(bounds.x, part.x);
-    const int y0 = std::max(bounds.y, part.y);
-    const int x1 = std::min(bounds.x + bounds.width, part.x + part.width);
-    const int y1 = std::min(bounds.y + bounds.height, part.y + part.height);
+    const int x0 = std::max({bounds.x, limit.x, part.x});
+    const int y0 = std::max({bounds.y, limit.y, part.y});
+    const int x1 = std::min({bounds.x + bounds.width, limit.x + limit.width, part.x + part.width});
+    const int y1 =
+        std::min({bounds.y + bounds.height, limit.y + limit.height, part.y + part.height});
     if (x0 >= x1 || y0 >= y1) return;
     for (int y = y0; y < y1; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -164,7 +177,7 @@ void FillSurface(DcState& state, Color color, const cairo_region_t* clip) {
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   };
   if (clip == nullptr) {
-    fillWithin(bounds);
+    fillWithin(limit);
     return;
   }
   for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {

@@ -128,6 +128,10 @@ void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int to
 void FillImage(DeviceContext dc, Color color);
 
 
+// The same within area and, unless it is null, within clip (dc's own clip aside).
+void FillImageWithin(DeviceContext dc, Color color, const cairo_rectangle_int_t& area,
+                     const cairo_region_t* clip);
+
 // Limits later drawing on cr to region.
 void ClipToRegion(cairo_t* cr, const cairo_region_t* region);
 
