@@ -49,6 +49,15 @@ struct Form::Native {
   bool stepsComplete = false, composedComplete = false;
   std::uint64_t accountedWrites = 0;
   bool frameStale = true;
+  // Drawing held back: while `holding`, the surface still holds `drawn` (complete
+  // steps: a clear and the copies after it) and `steps`, begun with a clear to the
+  // same colour, have so far repeated drawn's first steps one by one, so nothing
+  // has been drawn for them. The surface catches up (FormEvents::CatchUp) when a
+  // step differs, when its pixels are next read or drawn on (gtk::DcState) and
+  // before a frame is composed; a redraw that repeats the last one then draws
+  // nothing at all.
+  std::vector<SurfaceStep> drawn;
+  bool holding = false;
 };
 
 // The window's side of a form: the GTK signal handlers.
@@ -62,9 +71,11 @@ struct FormEvents {
   static gboolean Compose(gpointer form);
   static void ComposePending(Form& form);
   static void QueueCompose(Form& form);
-  static bool ClearWhereStepsDrew(Form& form);
+  static bool HoldBackClear(Form& form);
+  static bool RepeatsHeldStep(const Form& form, const SurfaceStep& step);
+  static void CatchUp(Form::Native& native);
   static void NoteClear(Form& form, bool whole);
-  static void NoteStep(Form& form, SurfaceStep step);
+  static void NoteStep(Form& form, SurfaceStep step, bool drawn);
   static void ResizeSurface(Form& form);
   static void ComposeAndCompare(Form& form);
   // GDK's scale of the window changed: shape and frame are made again at the new one.

@@ -85,6 +85,7 @@ bool CopyWhole(cairo_surface_t* from, cairo_surface_t* to) {
 // where it fits.
 void FitSurface(Form::Native& native, Color background) {
   if (gtk::HasSize(native.surface, native.width, native.height)) return;
+  FormEvents::CatchUp(native);
   gtk::SharedImage resized = NewSurface(native.width, native.height, background);
   if (native.surface) {
     cairo_t* cr = cairo_create(resized.get());
@@ -126,7 +127,7 @@ void Form::Cls() {
   const DeviceContext dc = hdc();
   const gtk::DcState* state = gtk::FindDc(dc);
   const bool whole = state != nullptr && !state->clip;
-  if (!whole || !FormEvents::ClearWhereStepsDrew(*this)) gtk::FillImage(dc, design_.backColor);
+  if (!whole || !FormEvents::HoldBackClear(*this)) gtk::FillImage(dc, design_.backColor);
   FormEvents::NoteClear(*this, whole);
 }
 
@@ -139,9 +140,11 @@ void Form::PaintPicture(const Picture& picture, double x, double y) {
   const int left = Screen::TwipsToPixelsX(x);
   const int top = Screen::TwipsToPixelsY(y);
   const gtk::DcState* state = gtk::FindDc(dc);
-  gtk::CopyImage(dc, source->surface.get(), left, top);
-  FormEvents::NoteStep(*this, SurfaceStep{0, source->surface, left, top,
-                                          state != nullptr ? state->clip : gtk::SharedRegion{}});
+  SurfaceStep step{0, source->surface, left, top,
+                   state != nullptr ? state->clip : gtk::SharedRegion{}};
+  const bool drawn = !FormEvents::RepeatsHeldStep(*this, step);
+  if (drawn) gtk::CopyImage(dc, source->surface.get(), left, top);  // catches up first
+  FormEvents::NoteStep(*this, std::move(step), drawn);
 }
 
 // Anything but the surface's own drawing may have changed the frame.
@@ -171,26 +174,61 @@ bool SameStep(const SurfaceStep& a, const SurfaceStep& b) {
          SameClip(a.clip, b.clip);
 }
 
+void CatchUpForm(void* native) { FormEvents::CatchUp(*static_cast<Form::Native*>(native)); }
+
 }  // namespace
 
-// A surface that holds nothing but its steps, begun with a clear to the colour
-// wanted now, is that colour but where its pictures were copied: only those places
-// are filled, a few small pictures instead of the whole surface at every redraw.
-// False, filling nothing, when anything else may have drawn on it.
-bool FormEvents::ClearWhereStepsDrew(Form& form) {
+// A clear of a surface that holds nothing but a clear to the same colour and the
+// steps since is held back: the next steps may repeat those, and a redraw of the
+// strip mostly does. Also a clear while holding back, to the colour held.
+bool FormEvents::HoldBackClear(Form& form) {
   Form::Native& native = *form.native_;
-  const gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
-  if (state == nullptr || !native.stepsComplete || state->writes() != native.accountedWrites ||
-      native.steps.empty() || native.steps.front().fill != form.design_.backColor) {
+  gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
+  if (state == nullptr) return false;
+  if (native.holding) return native.drawn.front().fill == form.design_.backColor;
+  if (!native.stepsComplete || state->writes() != native.accountedWrites || native.steps.empty() ||
+      native.steps.front().fill != form.design_.backColor) {
     return false;
   }
-  for (std::size_t i = 1; i < native.steps.size(); ++i) {
-    const SurfaceStep& step = native.steps[i];
-    const cairo_rectangle_int_t placed{step.x, step.y, cairo_image_surface_get_width(step.image.get()),
-                                       cairo_image_surface_get_height(step.image.get())};
-    gtk::FillImageWithin(native.surfaceDc.get(), form.design_.backColor, placed, step.clip.get());
-  }
+  std::swap(native.drawn, native.steps);
+  native.holding = true;
+  state->HoldBack(&CatchUpForm, &native);
   return true;
+}
+
+// While holding back, a step that is the next one the surface holds already.
+bool FormEvents::RepeatsHeldStep(const Form& form, const SurfaceStep& step) {
+  const Form::Native& native = *form.native_;
+  return native.holding && native.stepsComplete && native.steps.size() < native.drawn.size() &&
+         SameStep(native.drawn[native.steps.size()], step);
+}
+
+// The surface is made to hold the steps, as if none had been held back: where the
+// steps it holds drew is filled with the clear's colour, which leaves the pixels of
+// a full clear, and the steps held back are drawn. Nothing to do when they are all
+// the steps it holds.
+void FormEvents::CatchUp(Form::Native& native) {
+  if (!native.holding) return;
+  native.holding = false;
+  gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
+  if (state == nullptr) return;
+  state->EndHoldBack();
+  if (native.steps.size() != native.drawn.size()) {
+    const Color back = native.drawn.front().fill;
+    for (std::size_t i = 1; i < native.drawn.size(); ++i) {
+      const SurfaceStep& step = native.drawn[i];
+      const cairo_rectangle_int_t placed{step.x, step.y,
+                                         cairo_image_surface_get_width(step.image.get()),
+                                         cairo_image_surface_get_height(step.image.get())};
+      gtk::FillImageWithin(native.surfaceDc.get(), back, placed, step.clip.get());
+    }
+    for (std::size_t i = 1; i < native.steps.size(); ++i) {
+      const SurfaceStep& step = native.steps[i];
+      gtk::CopyImageThrough(native.surfaceDc.get(), step.image.get(), step.x, step.y, step.clip.get());
+    }
+  }
+  native.drawn.clear();
+  native.accountedWrites = state->writes();
 }
 
 void FormEvents::NoteClear(Form& form, bool whole) {
@@ -203,13 +241,14 @@ void FormEvents::NoteClear(Form& form, bool whole) {
   QueueCompose(form);
 }
 
-// A step counts when it was the one drawing since the last step: any other write
-// on the surface, however made, leaves the steps incomplete.
-void FormEvents::NoteStep(Form& form, SurfaceStep step) {
+// A step counts when it was the one drawing since the last step, or when it was
+// held back and nothing drew since: any other write on the surface, however made,
+// leaves the steps incomplete.
+void FormEvents::NoteStep(Form& form, SurfaceStep step, bool drawn) {
   Form::Native& native = *form.native_;
   const gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
   const std::uint64_t writes = state != nullptr ? state->writes() : 0;
-  if (writes != native.accountedWrites + 1) native.stepsComplete = false;
+  if (writes != native.accountedWrites + (drawn ? 1 : 0)) native.stepsComplete = false;
   native.accountedWrites = writes;
   if (native.stepsComplete) native.steps.push_back(std::move(step));
   QueueCompose(form);
@@ -268,6 +307,7 @@ void FormEvents::ComposeAndCompare(Form& form) {
     g_source_remove(native.composeSource);
     native.composeSource = 0;
   }
+  CatchUp(native);
   const gtk::DcState* surfaceState = gtk::FindDc(native.surfaceDc.get());
   if (surfaceState == nullptr || surfaceState->writes() != native.accountedWrites) {
     native.stepsComplete = false;  // someone else drew on the surface

@@ -135,7 +135,7 @@ bool SameColours(const std::vector<std::uint32_t>& a, const std::vector<std::uin
 // painting can repeat from the last one; false when the context is clipped, is no
 // 32-bit image or the box is empty there.
 bool RepeatableBox(DeviceContext dc, const LabelBox& box, gtk::PixelView& view, LabelBox& visible) {
-  const gtk::DcState* state = gtk::FindDc(dc);
+  gtk::DcState* state = gtk::FindDc(dc);
   if (state == nullptr || state->clip) return false;
   view = state->Pixels();
   if (!view) return false;

@@ -60,8 +60,9 @@ bool Is32Bits(cairo_surface_t* surface) {
 
 }  // namespace
 
-PixelView DcState::Pixels() const {
+PixelView DcState::Pixels() {
   if (surface_ == nullptr || !Is32Bits(surface_)) return {};
+  CatchUp();
   cairo_surface_flush(surface_);
   PixelView view;
   view.data = cairo_image_surface_get_data(surface_);
@@ -73,6 +74,7 @@ PixelView DcState::Pixels() const {
 }
 
 cairo_surface_t* WriteTarget(DcState& state) {
+  state.CatchUp();
   ++state.writes_;
   return state.surface_;
 }

@@ -34,9 +34,10 @@ struct PixelView {
 //
 // Every drawing on the surface is counted (writes), so that its owner can tell
 // whether anyone drew on it since it last looked, and skip work when nobody did.
-// The count is only as good as the rule that every write is counted, so the
-// surface itself is out of reach: the drawing functions below get it through
-// WriteTarget, which counts, and anyone else can only read it (Pixels).
+// The owner may also hold drawing back (FormSurface.cpp): the surface then lags
+// behind what was drawn until it catches up. Both rest on the surface being out of
+// reach: the drawing functions below get it through WriteTarget, which catches up
+// and counts, and anyone else can only read it through Pixels, which catches up.
 class DcState {
  public:
   SharedRegion clip;
@@ -44,19 +45,37 @@ class DcState {
 
   bool HasSurface() const { return surface_ != nullptr; }
   std::uint64_t writes() const { return writes_; }
-  // The pixels of a 32-bit image surface; empty for any other or none.
-  PixelView Pixels() const;
+  // The pixels of a 32-bit image surface, brought up to date; empty for any
+  // other surface or none.
+  PixelView Pixels();
+  // The owner holds drawing back until the surface is next read or drawn on:
+  // catchUp(owner) is called then, once, with the hold already ended.
+  void HoldBack(void (*catchUp)(void* owner), void* owner) {
+    catchUp_ = catchUp;
+    owner_ = owner;
+  }
+  // The owner caught up by itself.
+  void EndHoldBack() { catchUp_ = nullptr; }
 
  private:
   friend DeviceContext CreateDc(cairo_surface_t* surface);
   friend void SetDcSurface(DeviceContext dc, cairo_surface_t* surface);
   friend cairo_surface_t* WriteTarget(DcState& state);
+  void CatchUp() {
+    if (catchUp_ == nullptr) return;
+    const auto catchUp = catchUp_;
+    catchUp_ = nullptr;
+    catchUp(owner_);
+  }
   cairo_surface_t* surface_ = nullptr;
   std::uint64_t writes_ = 0;
+  void (*catchUp_)(void* owner) = nullptr;
+  void* owner_ = nullptr;
 };
 
-// The surface to draw on, the drawing counted; only for the drawing functions of
-// this header (Surface.cpp), which check first that they will draw.
+// The surface to draw on, brought up to date, the drawing counted; only for the
+// drawing functions of this header (Surface.cpp), which check first that they will
+// draw.
 cairo_surface_t* WriteTarget(DcState& state);
 
 // Device contexts, made and released by the forms that own their surfaces.

@@ -236,7 +236,7 @@ ShownImage ShownOnScreen(platform::WindowHandle window) {
 }
 
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {
-  const platform::gtk::DcState* state = platform::gtk::FindDc(dc);
+  platform::gtk::DcState* state = platform::gtk::FindDc(dc);
   const platform::gtk::PixelView view = state != nullptr ? state->Pixels() : platform::gtk::PixelView{};
   if (!view || x < 0 || y < 0 || x >= view.width || y >= view.height) return 0xFFFFFFFFu;
   const std::uint32_t pixel = view.At(x, y);

@@ -283,8 +283,10 @@ std::uint32_t PicturePixel(int index, int x, int y) {
   return PixelOf(CatalogPicture(index).GetNative()->surface.get(), x, y);
 }
 
+// The form's surface as a reader through its device context finds it: drawing
+// held back is done first.
 cairo_surface_t* SurfaceOf(platform::Form& form) {
-  form.hdc();  // fits the surface to the form
+  platform::gtk::FindDc(form.hdc())->Pixels();
   return form.GetNative()->surface.get();
 }
 
@@ -433,6 +435,12 @@ TEST(GtkSurface, ARedrawLeavesItsOwnPixelsWhateverTheRedrawBeforeIt) {
       ++done;
     });
   }
+
+  Redraw(form, cases[0].first);
+  const std::uint64_t writes = platform::gtk::FindDc(form.hdc())->writes();
+  Redraw(form, cases[0].first);
+  EXPECT_EQ(platform::gtk::FindDc(form.hdc())->writes(), writes) << "the repeated redraw drew";
+  EXPECT_EQ(DifferencesFrom(form, cases[0].first, "repeated"), 0);
 }
 
 // The owner of a surface skips composing a frame only while no write on it went
