@@ -25,11 +25,10 @@ void DoEvents() {
   // rather than by their idle source: that saves the loop one more look at the
   // display after every redraw.
   for (Form* form : LoadedForms()) FormEvents::ComposePending(*form);
-  // One look at the sources per dispatch: asking whether anything is pending and
-  // then dispatching it would poll the display twice for every event, and the
-  // canvas services events after every redraw.
-  while (!ExceptionKept() && g_main_context_iteration(nullptr, FALSE)) {
-  }
+  // One look at the sources: the canvas services events after every redraw, and
+  // a loop of iterations would look once more after the last to learn that
+  // nothing is left.
+  gtk::DispatchPendingOnce(&ExceptionKept);
   RethrowKept();
 }
 

@@ -17,7 +17,7 @@ namespace platform {
 struct SurfaceStep {
   Color fill = 0;
   gtk::SharedImage image;
-  int x = 0, y = 0, width = 0, height = 0;
+  int x = 0, y = 0;
   gtk::SharedRegion clip;
 };
 
@@ -53,8 +53,9 @@ struct Form::Native {
   // steps: a clear and the copies after it) and `steps`, begun with a clear to the
   // same colour, have so far repeated drawn's first steps one by one, so nothing
   // has been drawn for them. The surface catches up (FormEvents::CatchUp) when a
-  // step differs, when anyone else uses the surface and before a frame is composed;
-  // a redraw that repeats the last one then draws nothing at all.
+  // step differs, when its pixels are next read or drawn on (gtk::DcState) and
+  // before a frame is composed; a redraw that repeats the last one then draws
+  // nothing at all.
   std::vector<SurfaceStep> drawn;
   bool holding = false;
 };

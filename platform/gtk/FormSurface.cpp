@@ -125,7 +125,7 @@ DeviceContext Form::hdc() {
 
 void Form::Cls() {
   const DeviceContext dc = hdc();
-  const gtk::DcState* state = gtk::PeekDc(dc);
+  const gtk::DcState* state = gtk::FindDc(dc);
   const bool whole = state != nullptr && !state->clip;
   if (!whole || !FormEvents::HoldBackClear(*this)) gtk::FillImage(dc, design_.backColor);
   FormEvents::NoteClear(*this, whole);
@@ -139,8 +139,8 @@ void Form::PaintPicture(const Picture& picture, double x, double y) {
   const DeviceContext dc = hdc();
   const int left = Screen::TwipsToPixelsX(x);
   const int top = Screen::TwipsToPixelsY(y);
-  const gtk::DcState* state = gtk::PeekDc(dc);
-  SurfaceStep step{0, source->surface, left, top, picture.WidthPixels(), picture.HeightPixels(),
+  const gtk::DcState* state = gtk::FindDc(dc);
+  SurfaceStep step{0, source->surface, left, top,
                    state != nullptr ? state->clip : gtk::SharedRegion{}};
   const bool drawn = !FormEvents::RepeatsHeldStep(*this, step);
   if (drawn) gtk::CopyImage(dc, source->surface.get(), left, top);  // catches up first
@@ -183,17 +183,16 @@ void CatchUpForm(void* native) { FormEvents::CatchUp(*static_cast<Form::Native*>
 // strip mostly does. Also a clear while holding back, to the colour held.
 bool FormEvents::HoldBackClear(Form& form) {
   Form::Native& native = *form.native_;
-  gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
+  gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
   if (state == nullptr) return false;
   if (native.holding) return native.drawn.front().fill == form.design_.backColor;
-  if (!native.stepsComplete || state->writes != native.accountedWrites || native.steps.empty() ||
+  if (!native.stepsComplete || state->writes() != native.accountedWrites || native.steps.empty() ||
       native.steps.front().fill != form.design_.backColor) {
     return false;
   }
   std::swap(native.drawn, native.steps);
   native.holding = true;
-  state->catchUp = &CatchUpForm;
-  state->owner = &native;
+  state->HoldBack(&CatchUpForm, &native);
   return true;
 }
 
@@ -211,16 +210,17 @@ bool FormEvents::RepeatsHeldStep(const Form& form, const SurfaceStep& step) {
 void FormEvents::CatchUp(Form::Native& native) {
   if (!native.holding) return;
   native.holding = false;
-  gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
+  gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
   if (state == nullptr) return;
-  state->catchUp = nullptr;
+  state->EndHoldBack();
   if (native.steps.size() != native.drawn.size()) {
     const Color back = native.drawn.front().fill;
     for (std::size_t i = 1; i < native.drawn.size(); ++i) {
       const SurfaceStep& step = native.drawn[i];
-      gtk::FillImageWithin(native.surfaceDc.get(), back,
-                           cairo_rectangle_int_t{step.x, step.y, step.width, step.height},
-                           step.clip.get());
+      const cairo_rectangle_int_t placed{step.x, step.y,
+                                         cairo_image_surface_get_width(step.image.get()),
+                                         cairo_image_surface_get_height(step.image.get())};
+      gtk::FillImageWithin(native.surfaceDc.get(), back, placed, step.clip.get());
     }
     for (std::size_t i = 1; i < native.steps.size(); ++i) {
       const SurfaceStep& step = native.steps[i];
@@ -228,25 +228,26 @@ void FormEvents::CatchUp(Form::Native& native) {
     }
   }
   native.drawn.clear();
-  native.accountedWrites = state->writes;
+  native.accountedWrites = state->writes();
 }
 
 void FormEvents::NoteClear(Form& form, bool whole) {
   Form::Native& native = *form.native_;
   native.steps.clear();
   native.stepsComplete = whole;
-  if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, {}, 0, 0, 0, 0, {}});
-  const gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
-  native.accountedWrites = state != nullptr ? state->writes : 0;
+  if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, {}, 0, 0, {}});
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
+  native.accountedWrites = state != nullptr ? state->writes() : 0;
   QueueCompose(form);
 }
 
 // A step counts when it was the one drawing since the last step, or when it was
-// held back and nothing drew since.
+// held back and nothing drew since: any other write on the surface, however made,
+// leaves the steps incomplete.
 void FormEvents::NoteStep(Form& form, SurfaceStep step, bool drawn) {
   Form::Native& native = *form.native_;
-  const gtk::DcState* state = gtk::PeekDc(native.surfaceDc.get());
-  const std::uint64_t writes = state != nullptr ? state->writes : 0;
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
+  const std::uint64_t writes = state != nullptr ? state->writes() : 0;
   if (writes != native.accountedWrites + (drawn ? 1 : 0)) native.stepsComplete = false;
   native.accountedWrites = writes;
   if (native.stepsComplete) native.steps.push_back(std::move(step));
@@ -307,8 +308,8 @@ void FormEvents::ComposeAndCompare(Form& form) {
     native.composeSource = 0;
   }
   CatchUp(native);
-  const gtk::DcState* surfaceState = gtk::PeekDc(native.surfaceDc.get());
-  if (surfaceState == nullptr || surfaceState->writes != native.accountedWrites) {
+  const gtk::DcState* surfaceState = gtk::FindDc(native.surfaceDc.get());
+  if (surfaceState == nullptr || surfaceState->writes() != native.accountedWrites) {
     native.stepsComplete = false;  // someone else drew on the surface
   }
   if (RepeatsShownFrame(native)) return;

@@ -270,7 +270,7 @@ bool DeleteObject(RegionHandle region) { return gtk::ReleaseRegion(region); }
 bool DeleteObject(BrushHandle brush) { return gtk::ReleaseBrush(brush); }
 
 int SelectClipRgn(DeviceContext dc, RegionHandle region) {
-  gtk::DcState* state = gtk::PeekDc(dc);
+  gtk::DcState* state = gtk::FindDc(dc);
   if (state == nullptr) return 0;
   cairo_region_t* source = FindRegion(region);
   if (region != RegionHandle{} && source == nullptr) return 0;
@@ -285,7 +285,7 @@ BrushHandle CreateBrushIndirect(const LogBrush& brush) {
 }
 
 BrushHandle SelectObject(DeviceContext dc, BrushHandle brush) {
-  gtk::DcState* state = gtk::PeekDc(dc);
+  gtk::DcState* state = gtk::FindDc(dc);
   if (state == nullptr) return {};
   const BrushHandle previous = state->brush;
   state->brush = brush;
@@ -296,9 +296,12 @@ bool FillRgn(DeviceContext dc, RegionHandle region, BrushHandle brush) {
   const cairo_region_t* area = FindRegion(region);
   Color color = 0;
   const bool solid = gtk::BrushColor(brush, color);
+  const gtk::DcState* state = gtk::FindDc(dc);
+  if (state == nullptr || !state->HasSurface() || area == nullptr || !gtk::BrushExists(brush)) {
+    return false;
+  }
+  if (!solid) return true;  // a hollow brush paints nothing, and counts no drawing
   gtk::DcDrawing drawing(dc);
-  if (!drawing || area == nullptr || !gtk::BrushExists(brush)) return false;
-  if (!solid) return true;  // a hollow brush paints nothing
   cairo_t* cr = drawing.get();
   gtk::ClipToRegion(cr, area);
   gtk::SetSourceColor(cr, color);

@@ -47,17 +47,31 @@ std::string FamilyList(const std::wstring& name) {
 }  // namespace
 
 // The last painting of the label: what it was painted from (its caption and the
-// pixels under its box) and the pixels it left there. Laying out and drawing text
-// costs more than the rest of a frame, and most frames repeat the last one.
+// pixels under its box) and the pixels it left there. Drawing text costs more than
+// the rest of a frame, and most frames repeat the last one.
 struct PaintedLabel {
   std::wstring caption;
   LabelBox box{};
-  std::vector<std::uint32_t> under, painted;  // the box's pixels, row by row
+  std::vector<std::uint32_t> under;  // the box's pixels before, row by row
+  gtk::SharedImage painted;          // and after
+};
+
+// The caption laid out in the label's font, kept: laying out asks the font map and
+// fontconfig for the font each time a layout is made afresh, which costs more than
+// shaping and drawing six digits. Laid out again only when the caption changes or
+// a context of another kind (scale, font options) draws it.
+struct CaptionLayout {
+  PangoLayout* layout = nullptr;
+  std::wstring caption;  // the text laid out; a new layout holds none
+  ~CaptionLayout() {
+    if (layout != nullptr) g_object_unref(layout);
+  }
 };
 
 struct Label::Native {
   PangoFontDescription* font = nullptr;
   const Label* label = nullptr;  // leaves the screen reader's view with its font
+  CaptionLayout caption;
   PaintedLabel last;
   ~Native() {
     if (label != nullptr) gtk::LabelGone(*label);
@@ -82,33 +96,32 @@ void Label::Create() {
 
 namespace {
 
-// The pixels of a box of a 32-bit image surface, row by row; the box lies within
-// the surface. The top byte, undefined in RGB24, is left as it is.
-void ReadBox(cairo_surface_t* surface, const LabelBox& box, std::vector<std::uint32_t>& pixels) {
+// The pixels of a box that lies within the view, row by row. The top byte,
+// undefined in RGB24, is left as it is.
+void ReadBox(const gtk::PixelView& view, const LabelBox& box, std::vector<std::uint32_t>& pixels) {
   const int width = box.right - box.left;
   pixels.resize(static_cast<std::size_t>(width) * (box.bottom - box.top));
-  cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
   for (int y = box.top; y < box.bottom; ++y) {
     std::memcpy(&pixels[static_cast<std::size_t>(y - box.top) * width],
-                data + static_cast<std::ptrdiff_t>(y) * stride + box.left * 4,
+                view.data + static_cast<std::ptrdiff_t>(y) * view.stride + box.left * 4,
                 static_cast<std::size_t>(width) * 4);
   }
 }
 
-void WriteBox(cairo_surface_t* surface, const LabelBox& box,
-              const std::vector<std::uint32_t>& pixels) {
+// The same box as an image of its own.
+gtk::SharedImage CopyBox(const gtk::PixelView& view, const LabelBox& box) {
   const int width = box.right - box.left;
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = box.top; y < box.bottom; ++y) {
-    std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride + box.left * 4,
-                &pixels[static_cast<std::size_t>(y - box.top) * width],
+  const int height = box.bottom - box.top;
+  gtk::SharedImage image = gtk::NewImage(width, height);
+  unsigned char* to = cairo_image_surface_get_data(image.get());
+  const int toStride = cairo_image_surface_get_stride(image.get());
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(to + static_cast<std::ptrdiff_t>(y) * toStride,
+                view.data + static_cast<std::ptrdiff_t>(y + box.top) * view.stride + box.left * 4,
                 static_cast<std::size_t>(width) * 4);
   }
-  cairo_surface_mark_dirty_rectangle(surface, box.left, box.top, width, box.bottom - box.top);
+  cairo_surface_mark_dirty(image.get());
+  return image;
 }
 
 bool SameColours(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
@@ -121,25 +134,39 @@ bool SameColours(const std::vector<std::uint32_t>& a, const std::vector<std::uin
 // The part of the label's box on a device context's surface that an unclipped
 // painting can repeat from the last one; false when the context is clipped, is no
 // 32-bit image or the box is empty there.
-bool RepeatableBox(DeviceContext dc, const LabelBox& box, cairo_surface_t*& surface,
-                   LabelBox& visible) {
-  const gtk::DcState* state = gtk::FindDc(dc);
-  if (state == nullptr || state->surface == nullptr || state->clip) return false;
-  surface = state->surface;
-  if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24) return false;
+bool RepeatableBox(DeviceContext dc, const LabelBox& box, gtk::PixelView& view, LabelBox& visible) {
+  gtk::DcState* state = gtk::FindDc(dc);
+  if (state == nullptr || state->clip) return false;
+  view = state->Pixels();
+  if (!view) return false;
   // A frame at a larger scale holds the box in its own, smaller pixels.
-  double scaleX = 1, scaleY = 1;
-  cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
   const auto times = [](int edge, double scale) { return static_cast<int>(edge * scale); };
-  visible = LabelBox{std::max(times(box.left, scaleX), 0), std::max(times(box.top, scaleY), 0),
-                     std::min(times(box.right, scaleX), cairo_image_surface_get_width(surface)),
-                     std::min(times(box.bottom, scaleY), cairo_image_surface_get_height(surface))};
+  visible = LabelBox{std::max(times(box.left, view.scaleX), 0), std::max(times(box.top, view.scaleY), 0),
+                     std::min(times(box.right, view.scaleX), view.width),
+                     std::min(times(box.bottom, view.scaleY), view.height)};
   return visible.left < visible.right && visible.top < visible.bottom;
 }
 
-// The caption laid out and drawn by Pango, clipped to the box.
+// The kept layout of the caption, brought up to date for drawing on cr.
+PangoLayout* LayoutFor(cairo_t* cr, CaptionLayout& kept, const std::wstring& caption,
+                       const PangoFontDescription* font) {
+  if (kept.layout == nullptr) {
+    kept.layout = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(kept.layout, font);
+  } else {
+    pango_cairo_update_layout(cr, kept.layout);  // lays out again only when cr differs
+  }
+  if (kept.caption != caption) {
+    const std::string text = gtk::Utf8(caption);
+    pango_layout_set_text(kept.layout, text.c_str(), static_cast<int>(text.size()));
+    kept.caption = caption;
+  }
+  return kept.layout;
+}
+
+// The caption drawn by Pango, clipped to the box.
 void DrawCaption(DeviceContext dc, const LabelBox& box, const LabelDesign& design,
-                 const PangoFontDescription* font) {
+                 const PangoFontDescription* font, CaptionLayout& kept) {
   gtk::DcDrawing drawing(dc);
   if (!drawing) return;
   cairo_t* cr = drawing.get();
@@ -149,14 +176,10 @@ void DrawCaption(DeviceContext dc, const LabelBox& box, const LabelDesign& desig
     gtk::SetSourceColor(cr, design.backColor);
     cairo_paint(cr);
   }
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  pango_layout_set_font_description(layout, font);
-  const std::string text = gtk::Utf8(design.caption);
-  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  PangoLayout* layout = LayoutFor(cr, kept, design.caption, font);
   gtk::SetSourceColor(cr, design.foreColor);
   cairo_move_to(cr, box.left, box.top);
   pango_cairo_show_layout(cr, layout);
-  g_object_unref(layout);
 }
 
 bool SameBox(const LabelBox& a, const LabelBox& b) {
@@ -170,25 +193,25 @@ bool SameBox(const LabelBox& a, const LabelBox& b) {
 void Label::Paint(DeviceContext dc) {
   if (native_ == nullptr) return;
   gtk::LabelCaptionShown(*this);
-  cairo_surface_t* surface = nullptr;
+  gtk::PixelView view;
   LabelBox visible{};
-  const bool repeatable = RepeatableBox(dc, BoxInPixels(), surface, visible);
+  const bool repeatable = RepeatableBox(dc, BoxInPixels(), view, visible);
   PaintedLabel& last = native_->last;
   std::vector<std::uint32_t> under;
   if (repeatable) {
-    ReadBox(surface, visible, under);
-    if (last.caption == design_.caption && SameBox(last.box, visible) &&
+    ReadBox(view, visible, under);
+    if (last.painted && last.caption == design_.caption && SameBox(last.box, visible) &&
         SameColours(last.under, under)) {
-      WriteBox(surface, visible, last.painted);
+      gtk::CopyImageThrough(dc, last.painted.get(), visible.left, visible.top, nullptr);
       return;
     }
   }
-  DrawCaption(dc, BoxInPixels(), design_, native_->font);
+  DrawCaption(dc, BoxInPixels(), design_, native_->font, native_->caption);
   if (repeatable) {
     last.caption = design_.caption;
     last.box = visible;
     last.under = std::move(under);
-    ReadBox(surface, visible, last.painted);
+    last.painted = CopyBox(gtk::FindDc(dc)->Pixels(), visible);
   } else {
     last = PaintedLabel{};
   }

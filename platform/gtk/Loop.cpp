@@ -6,6 +6,7 @@
 #include <glib-unix.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <vector>
@@ -95,7 +96,46 @@ int DisplayClosed(Display*) {
   ::_exit(0);
 }
 
+// One look at every source of the context: those that are ready are dispatched,
+// of every priority at once (g_main_context_iteration takes only the most urgent
+// ones). False when none was ready.
+bool DispatchReadySources(GMainContext* context) {
+  if (!g_main_context_acquire(context)) return false;
+  gint mostUrgent = 0;
+  g_main_context_prepare(context, &mostUrgent);
+  std::array<GPollFD, 16> onStack{};
+  std::vector<GPollFD> onHeap;
+  GPollFD* fds = onStack.data();
+  gint timeout = 0;
+  gint count = g_main_context_query(context, G_MAXINT, &timeout, fds, onStack.size());
+  if (count > static_cast<gint>(onStack.size())) {
+    onHeap.resize(static_cast<std::size_t>(count));
+    fds = onHeap.data();
+    count = g_main_context_query(context, G_MAXINT, &timeout, fds, count);
+  }
+  if (count > 0) g_main_context_get_poll_func(context)(fds, static_cast<guint>(count), 0);
+  const bool ready = g_main_context_check(context, G_MAXINT, fds, count);
+  if (ready) g_main_context_dispatch(context);
+  g_main_context_release(context);
+  return ready;
+}
+
 }  // namespace
+
+void DispatchPendingOnce(bool (*stop)()) {
+  if (stop() || !DispatchReadySources(g_main_context_default())) return;
+  // The display's source hands out one event a dispatch; the others it has read
+  // wait in GDK's queue, and are taken from there without another look at every
+  // source. Asking for an event reads what the X server sent meanwhile.
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return;
+  while (!stop()) {
+    GdkEvent* event = gdk_display_get_event(display);
+    if (event == nullptr) return;
+    HandleEvent(event, nullptr);
+    gdk_event_free(event);
+  }
+}
 
 void HandleWindowEventsNow() {
   GdkDisplay* display = gdk_display_get_default();

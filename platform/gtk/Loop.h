@@ -36,6 +36,12 @@ class InputDeferral {
 // the loop that reads it. Timers and other sources do not run.
 void HandleWindowEventsNow();
 
+// Services what is pending once: every source of the main loop that is ready now
+// is dispatched, whatever its priority, and then each event that the display holds
+// read already, until stop() asks to stop. Nothing waits, and the sources are looked
+// at once, not again to learn that nothing is left.
+void DispatchPendingOnce(bool (*stop)());
+
 // The X server's time now, the clock of its events and grabs (one round trip).
 guint32 ServerTime(GdkWindow* window);
 

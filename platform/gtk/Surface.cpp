@@ -26,12 +26,12 @@ DcState* g_lastDc = nullptr;
 
 DeviceContext CreateDc(cairo_surface_t* surface) {
   const std::int64_t number = NewHandleNumber();
-  Dcs()[number].surface = surface;
+  Dcs()[number].surface_ = surface;
   return HandleFrom<DeviceContext>(number);
 }
 
 void SetDcSurface(DeviceContext dc, cairo_surface_t* surface) {
-  if (DcState* state = FindDc(dc)) state->surface = surface;
+  if (DcState* state = FindDc(dc)) state->surface_ = surface;
 }
 
 void DeleteDc(DeviceContext dc) {
@@ -41,7 +41,7 @@ void DeleteDc(DeviceContext dc) {
   Dcs().erase(found);
 }
 
-DcState* PeekDc(DeviceContext dc) {
+DcState* FindDc(DeviceContext dc) {
   const std::int64_t number = HandleValue(dc);
   if (g_lastDc != nullptr && number == g_lastDcNumber) return g_lastDc;
   const auto found = Dcs().find(number);
@@ -51,14 +51,32 @@ DcState* PeekDc(DeviceContext dc) {
   return g_lastDc;
 }
 
-DcState* FindDc(DeviceContext dc) {
-  DcState* state = PeekDc(dc);
-  if (state != nullptr && state->catchUp != nullptr) {
-    const auto catchUp = state->catchUp;
-    state->catchUp = nullptr;
-    catchUp(state->owner);
-  }
-  return state;
+namespace {
+
+bool Is32Bits(cairo_surface_t* surface) {
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  return format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32;
+}
+
+}  // namespace
+
+PixelView DcState::Pixels() {
+  if (surface_ == nullptr || !Is32Bits(surface_)) return {};
+  CatchUp();
+  cairo_surface_flush(surface_);
+  PixelView view;
+  view.data = cairo_image_surface_get_data(surface_);
+  view.width = cairo_image_surface_get_width(surface_);
+  view.height = cairo_image_surface_get_height(surface_);
+  view.stride = cairo_image_surface_get_stride(surface_);
+  cairo_surface_get_device_scale(surface_, &view.scaleX, &view.scaleY);
+  return view;
+}
+
+cairo_surface_t* WriteTarget(DcState& state) {
+  state.CatchUp();
+  ++state.writes_;
+  return state.surface_;
 }
 
 // Row by row with memcpy: a cairo context with a clip path costs more than the
@@ -71,14 +89,8 @@ void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
 void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int top,
                       const cairo_region_t* clip) {
   DcState* state = FindDc(dc);
-  if (state == nullptr || state->surface == nullptr || image == nullptr) return;
-  ++state->writes;
-  cairo_surface_t* target = state->surface;
-  const auto is32Bits = [](cairo_surface_t* surface) {
-    const cairo_format_t format = cairo_image_surface_get_format(surface);
-    return format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32;
-  };
-  if (!is32Bits(target) || !is32Bits(image)) return;
+  if (state == nullptr || !state->Pixels() || image == nullptr || !Is32Bits(image)) return;
+  cairo_surface_t* target = WriteTarget(*state);
   const cairo_rectangle_int_t placed{left, top, cairo_image_surface_get_width(image),
                                      cairo_image_surface_get_height(image)};
   const cairo_rectangle_int_t bounds{0, 0, cairo_image_surface_get_width(target),
@@ -117,7 +129,8 @@ void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int to
 
 namespace {
 
-// Fills the surface's pixels within limit and within clip (none: no further limit).
+// Fills the pixels of a 32-bit surface within limit and within clip (none: no
+// further limit).
 void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit,
                  const cairo_region_t* clip);
 
@@ -125,16 +138,16 @@ void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit
 
 void FillImage(DeviceContext dc, Color color) {
   DcState* state = FindDc(dc);
-  if (state == nullptr || state->surface == nullptr) return;
-  const cairo_rectangle_int_t everything{0, 0, cairo_image_surface_get_width(state->surface),
-                                         cairo_image_surface_get_height(state->surface)};
-  FillSurface(*state, color, everything, state->clip.get());
+  const PixelView view = state != nullptr ? state->Pixels() : PixelView{};
+  if (!view) return;
+  FillSurface(*state, color, cairo_rectangle_int_t{0, 0, view.width, view.height},
+              state->clip.get());
 }
 
 void FillImageWithin(DeviceContext dc, Color color, const cairo_rectangle_int_t& area,
                      const cairo_region_t* clip) {
   DcState* state = FindDc(dc);
-  if (state == nullptr || state->surface == nullptr) return;
+  if (state == nullptr || !state->Pixels()) return;
   FillSurface(*state, color, area, clip);
 }
 
@@ -144,10 +157,7 @@ namespace {
 // strip starts by clearing its surface.
 void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit,
                  const cairo_region_t* clip) {
-  cairo_surface_t* target = state.surface;
-  const cairo_format_t format = cairo_image_surface_get_format(target);
-  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return;
-  ++state.writes;
+  cairo_surface_t* target = WriteTarget(state);
   const std::uint32_t pixel = 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) |
                               ((color >> 16) & 0xFFu);
   const cairo_rectangle_int_t bounds{0, 0, cairo_image_surface_get_width(target),
@@ -169,7 +179,7 @@ void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   };
   if (clip == nullptr) {
-    fillWithin(bounds);
+    fillWithin(limit);
     return;
   }
   for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
@@ -198,9 +208,8 @@ void SetSourceColor(cairo_t* cr, Color color) {
 
 DcDrawing::DcDrawing(DeviceContext dc) {
   DcState* state = FindDc(dc);
-  if (state == nullptr || state->surface == nullptr) return;
-  ++state->writes;
-  cr_ = cairo_create(state->surface);
+  if (state == nullptr || !state->HasSurface()) return;
+  cr_ = cairo_create(WriteTarget(*state));
   if (state->clip) ClipToRegion(cr_, state->clip.get());
 }
 

@@ -79,15 +79,14 @@ void SetXShape(GdkWindow* gdkWindow, int kind, const cairo_region_t* region) {
                           static_cast<int>(rects.size()), ShapeSet, YXBanded);
 }
 
-// The window is realized when its form loads, so its GDK window exists. GDK keeps
-// the shape of a hidden window to itself until the window is shown; the X window
-// gets it at once too, as a window of Windows does, so that the strip is never
-// shown, not even for one frame, without its shape.
+// The window is realized when its form loads, so its GDK window exists. The shapes
+// go to the X window alone, once each: GDK would keep the shape of a hidden window
+// to itself until the window is shown, and the strip is never to be shown, not even
+// for one frame, without its shape, as a window of Windows is not. GDK is never
+// told of them, so it has no shape of its own to give the window again.
 void SetShape(GtkWidget* window, const cairo_region_t* shape) {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   if (gdkWindow == nullptr) return;
-  gdk_window_shape_combine_region(gdkWindow, shape, 0, 0);
-  gdk_window_input_shape_combine_region(gdkWindow, shape, 0, 0);
   SetXShape(gdkWindow, ShapeBounding, shape);
   SetXShape(gdkWindow, ShapeInput, shape);
 }

@@ -237,8 +237,11 @@ ShownImage ShownOnScreen(platform::WindowHandle window) {
 }
 
 platform::Color PixelAt(platform::DeviceContext dc, int x, int y) {
-  const platform::gtk::DcState* state = platform::gtk::FindDc(dc);
-  return SurfacePixel(state != nullptr ? state->surface : nullptr, x, y);
+  platform::gtk::DcState* state = platform::gtk::FindDc(dc);
+  const platform::gtk::PixelView view = state != nullptr ? state->Pixels() : platform::gtk::PixelView{};
+  if (!view || x < 0 || y < 0 || x >= view.width || y >= view.height) return 0xFFFFFFFFu;
+  const std::uint32_t pixel = view.At(x, y);
+  return platform::Rgb((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
 platform::Color PixelAt(const platform::Picture& picture, int x, int y) {

@@ -273,8 +273,11 @@ std::uint32_t PicturePixel(int index, int x, int y) {
   return PixelOf(CatalogPicture(index).GetNative()->surface.get(), x, y);
 }
 
+// The form's surface as a reader through its device context finds it: drawing
+// held back is done first.
 cairo_surface_t* SurfaceOf(platform::Form& form) {
-  return platform::gtk::FindDc(form.hdc())->surface;
+  platform::gtk::FindDc(form.hdc())->Pixels();
+  return form.GetNative()->surface.get();
 }
 
 void PumpFor(std::chrono::milliseconds duration) {
@@ -424,10 +427,57 @@ TEST(GtkSurface, ARedrawLeavesItsOwnPixelsWhateverTheRedrawBeforeIt) {
   }
 
   Redraw(form, cases[0].first);
-  const std::uint64_t writes = platform::gtk::PeekDc(form.hdc())->writes;
+  const std::uint64_t writes = platform::gtk::FindDc(form.hdc())->writes();
   Redraw(form, cases[0].first);
-  EXPECT_EQ(platform::gtk::PeekDc(form.hdc())->writes, writes) << "the repeated redraw drew";
+  EXPECT_EQ(platform::gtk::FindDc(form.hdc())->writes(), writes) << "the repeated redraw drew";
   EXPECT_EQ(DifferencesFrom(form, cases[0].first, "repeated"), 0);
+}
+
+// The owner of a surface skips composing a frame only while no write on it went
+// uncounted, so every drawing call counts exactly the writes it makes: a call that
+// draws nothing counts nothing, and a label repeated from its saved pixels counts
+// like one drawn afresh.
+TEST(GtkSurface, EveryDrawingCallCountsTheWriteItMakes) {
+  StripForm form;
+  form.Load();  // makes the label's font
+  platform::gtk::OwnedDc dc;
+  const platform::gtk::SharedImage frame = platform::gtk::NewImage(496, 56);
+  dc.PointAt(frame.get());
+  const platform::gtk::SharedImage notColour = platform::gtk::SharedImage::Adopt(
+      cairo_image_surface_create(CAIRO_FORMAT_A8, 8, 8));
+  const platform::BrushHandle red =
+      gdi::CreateBrushIndirect({gdi::BrushStyle::Solid, platform::Rgb(0xFF, 0, 0), 0});
+  const platform::BrushHandle hollow = gdi::CreateBrushIndirect({gdi::BrushStyle::Null, 0, 0});
+  const platform::BrushHandle gone =
+      gdi::CreateBrushIndirect({gdi::BrushStyle::Solid, platform::Rgb(0, 0, 0xFF), 0});
+  gdi::DeleteObject(gone);
+  const RegionHandle spot = MakeRegion({{100, 0, 110, 10}});
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    std::uint64_t writes;
+  };
+  const Case cases[] = {
+      {"a fill", [&] { platform::gtk::FillImage(dc.get(), kBack); }, 1},
+      {"a copy", [&] { platform::gtk::CopyImage(dc.get(), CatalogPicture(1).GetNative()->surface.get(), 4, 4); }, 1},
+      {"a copy of no colour image",
+       [&] { platform::gtk::CopyImageThrough(dc.get(), notColour.get(), 4, 4, nullptr); }, 0},
+      {"a region filled", [&] { gdi::FillRgn(dc.get(), spot, red); }, 1},
+      {"a region filled by a hollow brush", [&] { gdi::FillRgn(dc.get(), spot, hollow); }, 0},
+      {"a region filled by a deleted brush", [&] { gdi::FillRgn(dc.get(), spot, gone); }, 0},
+      {"no region filled", [&] { gdi::FillRgn(dc.get(), RegionHandle{}, red); }, 0},
+      {"a cairo drawing", [&] { platform::gtk::DcDrawing drawing(dc.get()); }, 1},
+      {"a label drawn", [&] { form.label.Paint(dc.get()); }, 1},
+      {"the label from its saved pixels", [&] { form.label.Paint(dc.get()); }, 1},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = platform::gtk::FindDc(dc.get())->writes();
+    c.draw();
+    EXPECT_EQ(platform::gtk::FindDc(dc.get())->writes() - before, c.writes) << c.name;
+  }
+  gdi::DeleteObject(spot);
+  gdi::DeleteObject(red);
+  gdi::DeleteObject(hollow);
 }
 
 // A shown strip, its draw signals counted.
