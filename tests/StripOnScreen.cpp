@@ -118,7 +118,10 @@ std::string Hex(platform::Color colour) {
 
 }  // namespace
 
-StripOnScreen::StripOnScreen(Form1& game) : game_(&game) {}
+// The screen is read once here: the system makes the screen's device context (with
+// a region of its own under Wine) the first time it is asked for and keeps it, so
+// that it is there before whoever counts the program's regions starts counting.
+StripOnScreen::StripOnScreen(Form1& game) : game_(&game) { ShownOnScreen(game.hwnd()); }
 
 const std::vector<platform::Color>& StripOnScreen::PaintedLabel(const std::wstring& caption) {
   auto found = labels_.find(caption);
