@@ -91,22 +91,59 @@ double ReadDecimal(const std::string& number) {
   return value;
 }
 
+// A numeric part that is only an optional sign and at most maxDigits digits, read
+// exactly; read is false for anything else (a point, an exponent, more digits).
+struct PlainDigits {
+  bool read = false;
+  bool negative = false;
+  std::uint64_t magnitude = 0;
+};
+
+PlainDigits ReadPlainDigits(std::wstring_view number, std::size_t maxDigits) {
+  PlainDigits plain;
+  std::size_t i = 0;
+  if (i < number.size() && (number[i] == L'+' || number[i] == L'-')) {
+    plain.negative = number[i] == L'-';
+    ++i;
+  }
+  if (number.size() - i > maxDigits) return plain;
+  for (; i < number.size(); ++i) {
+    if (!IsDigit(number[i])) return plain;
+    plain.magnitude = plain.magnitude * 10 + static_cast<std::uint64_t>(number[i] - L'0');
+  }
+  plain.read = true;
+  return plain;
+}
+
 }  // namespace
 
 double Val(std::wstring_view text) {
   const NumericPart part = FindNumericPart(text);
   if (part.begin == part.end) return 0.0;
-  return ReadDecimal(Narrow(text.substr(part.begin, part.end - part.begin)));
+  const std::wstring_view number = text.substr(part.begin, part.end - part.begin);
+  // Up to 15 digits are exact in a double; "-0" keeps its sign.
+  if (const PlainDigits plain = ReadPlainDigits(number, 15); plain.read) {
+    const double magnitude = static_cast<double>(plain.magnitude);
+    return plain.negative ? -magnitude : magnitude;
+  }
+  return ReadDecimal(Narrow(number));
 }
 
 std::int64_t ValInteger(std::wstring_view text) {
   const NumericPart part = FindNumericPart(text);
   if (part.begin == part.end) return 0;
-  const std::string number = Narrow(text.substr(part.begin, part.end - part.begin));
+  const std::wstring_view digits = text.substr(part.begin, part.end - part.begin);
+  // A handle kept as text is read here at every shape drawn: its digits are read
+  // straight from the text, without a narrow copy.
+  if (const PlainDigits plain = ReadPlainDigits(digits, 18); plain.read) {
+    return plain.negative ? -static_cast<std::int64_t>(plain.magnitude)
+                          : static_cast<std::int64_t>(plain.magnitude);
+  }
+  const std::string number = Narrow(digits);
   std::int64_t whole = 0;
   const char* last = number.data() + number.size();
   const auto [rest, error] = std::from_chars(number.data(), last, whole);
-  if (error == std::errc() && rest == last) return whole;  // plain digits: exact
+  if (error == std::errc() && rest == last) return whole;  // 19 plain digits: exact
   // A fraction, an exponent or too many digits: go through a double.
   const double value = RoundHalfEven(ReadDecimal(number));
   constexpr double kLimit = 9223372036854775808.0;  // 2^63
@@ -141,7 +178,7 @@ std::int32_t IntDiv(double a, double b) {
 
 // Digits written here rather than by to_wstring, whose vswprintf consults the
 // locale at every call; the canvas writes a handle into its Tag for every shape.
-std::wstring ToText(std::int64_t value) {
+void AppendText(std::wstring& text, std::int64_t value) {
   wchar_t digits[20];
   wchar_t* first = digits + 20;
   // The magnitude as unsigned, so that the most negative value has one too.
@@ -151,24 +188,37 @@ std::wstring ToText(std::int64_t value) {
     *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  std::wstring text;
-  text.reserve(static_cast<std::size_t>(digits + 20 - first) + 1);
   if (value < 0) text.push_back(L'-');
   text.append(first, digits + 20);
+}
+
+std::wstring ToText(std::int64_t value) {
+  std::wstring text;
+  AppendText(text, value);
   return text;
 }
 
-std::wstring NumberText(double value) {
+void AppendNumberText(std::wstring& text, double value) {
   // Whole numbers, the canvas's modes among them, are their digits.
   constexpr double kExactWhole = 9007199254740992.0;  // 2^53
   const bool negativeZero = value == 0 && std::signbit(value);
   if (value == std::trunc(value) && std::fabs(value) <= kExactWhole && !negativeZero) {
-    return ToText(static_cast<std::int64_t>(value));
+    AppendText(text, static_cast<std::int64_t>(value));
+    return;
   }
   char buffer[64];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (error != std::errc()) return L"0";
-  return std::wstring(buffer, end);
+  if (error != std::errc()) {
+    text.push_back(L'0');
+    return;
+  }
+  text.append(buffer, end);
+}
+
+std::wstring NumberText(double value) {
+  std::wstring text;
+  AppendNumberText(text, value);
+  return text;
 }
 
 std::wstring_view TextBefore(std::wstring_view text, wchar_t separator) {

@@ -28,11 +28,15 @@ std::int32_t CLng(double value);
 // truncated toward zero. A divisor that rounds to 0 gives 0.
 std::int32_t IntDiv(double a, double b);
 
-// Decimal digits with a minus sign when negative and no leading zeros.
+// Decimal digits with a minus sign when negative and no leading zeros. AppendText
+// writes them at the end of text, which keeps its buffer.
 std::wstring ToText(std::int64_t value);
+void AppendText(std::wstring& text, std::int64_t value);
 
 // The shortest decimal text that reads back as the same double ("1", "2.5").
+// AppendNumberText writes it at the end of text.
 std::wstring NumberText(double value);
+void AppendNumberText(std::wstring& text, double value);
 
 // The text after the first occurrence of a separator, or empty text when there is
 // none; and the text before it, or the whole text.

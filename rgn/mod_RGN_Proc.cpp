@@ -31,6 +31,16 @@ double TagMode(const platform::Form& canvas) {
   return platform::Val(platform::TextAfter(canvas.Tag, L','));
 }
 
+// Writes "<handle>,<mode>" over the Tag. The Tag is written at every shape drawn, so
+// it is written in place: its buffer, once long enough, serves every later shape.
+void WriteTag(platform::Form& canvas, std::int64_t handle, double mode) {
+  std::wstring& tag = canvas.Tag;
+  tag.clear();
+  platform::AppendText(tag, handle);
+  tag.push_back(L',');
+  platform::AppendNumberText(tag, mode);
+}
+
 // Region data of a shape index, or null for an index outside both tables.
 struct ShapeData {
   const void* data = nullptr;
@@ -128,7 +138,7 @@ void PaintRGNPicture(double shape, platform::Form& canvas, double x, double y) {
 
 void BeginRGNCanvas(platform::Form& canvas, double mode, double width, double height) {
   mod_RGN_Data::EnsureRGNData();
-  canvas.Tag = L"0," + platform::NumberText(mode);
+  WriteTag(canvas, 0, mode);
   canvas.SetLeft(0);
   canvas.SetTop(0);
   canvas.SetAutoRedraw(true);
@@ -148,8 +158,7 @@ void DrawRGNShape(double shape, platform::Form& canvas, double& x, double& y,
     if (previous == RegionHandle{}) canvas.Cls();
     PaintRGNPicture(shape, canvas, x, y);
   }
-  canvas.Tag = platform::ToText(platform::HandleValue(gathered)) + L"," +
-               platform::NumberText(mode);
+  WriteTag(canvas, platform::HandleValue(gathered), mode);
   if (mode == 2) {
     const platform::Color fillColour = colour ? static_cast<platform::Color>(platform::CLng(*colour))
                                               : canvas.BackColor();
@@ -170,7 +179,13 @@ void ApplyRGNCanvas(platform::Form& canvas) {
   if (!user::SetWindowRgn(canvas.hwnd(), region, true) && region != RegionHandle{}) {
     gdi::DeleteObject(region);
   }
-  canvas.Tag = L"0," + std::wstring(platform::TextAfter(canvas.Tag, L','));
+  // The mode's text stays as it was found; only the handle before it becomes 0.
+  const std::size_t comma = canvas.Tag.find(L',');
+  if (comma == std::wstring::npos) {
+    canvas.Tag.assign(L"0,");
+  } else {
+    canvas.Tag.replace(0, comma, L"0");
+  }
   platform::App::DoEvents();
 }
 

@@ -1,6 +1,7 @@
 // Reading texts as numbers, rounding half to even and the twip/pixel conversions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -28,8 +29,13 @@ void ExpectValReadsTheLeadingNumericPart() {
       // Beyond a double's range: infinite, or zero when too small.
       {L"1e400", infinity}, {L"-1e400", -infinity}, {L"1e-400", 0}, {L"0.000e999", 0},
       {L"0.00001e-320", 0}, {L"0.01e310", 1e308},
+      // Plain digits up to the longest run read without a decimal conversion, and
+      // past it.
+      {L"999999999999999", 999999999999999.0}, {L"-000000000000001", -1},
+      {L"12345678901234567", 12345678901234568.0},
   };
   for (const auto& c : cases) EXPECT_EQ(Val(c.text), c.value) << ToUtf8(c.text);
+  EXPECT_TRUE(std::signbit(Val(L"-0")));  // NumberText writes it back as "-0"
 }
 
 }  // namespace
@@ -55,6 +61,15 @@ TEST(Val, ReadsHandlesExactlyAsSigned64BitNumbers) {
   EXPECT_EQ(ValInteger(L"x"), 0);
   EXPECT_EQ(ValInteger(L"2.5"), 2);
   EXPECT_EQ(ValInteger(L"99999999999999999999"), std::numeric_limits<std::int64_t>::max());
+  const struct {
+    const wchar_t* text;
+    std::int64_t value;
+  } plain[] = {
+      {L"+12,1", 12}, {L" -0,2", 0}, {L"007", 7},
+      {L"999999999999999999", 999999999999999999}, {L"-999999999999999999", -999999999999999999},
+      {L"1000000000000000000", 1000000000000000000}, {L"-1000000000000000001", -1000000000000000001},
+  };
+  for (const auto& c : plain) EXPECT_EQ(ValInteger(c.text), c.value) << ToUtf8(c.text);
   for (const std::int64_t limit : {std::numeric_limits<std::int64_t>::min(),
                                    std::numeric_limits<std::int64_t>::max()}) {
     EXPECT_EQ(ValInteger(ToText(limit) + L",1"), limit);
@@ -103,6 +118,12 @@ TEST(NumberText, IsTheShortestDecimalFormInAnyLocale) {
       {std::numeric_limits<std::int64_t>::min(), L"-9223372036854775808"},
   };
   for (const auto& c : integers) EXPECT_EQ(ToText(c.value), c.text) << c.value;
+  // The appending forms write after what the text holds already.
+  std::wstring text = L"h=";
+  AppendText(text, -42);
+  text.push_back(L',');
+  AppendNumberText(text, 2.5);
+  EXPECT_EQ(text, L"h=-42,2.5");
 }
 
 // The conversions use the screen's factor, 15 twips per pixel at 96 dots per inch.

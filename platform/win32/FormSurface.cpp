@@ -44,6 +44,12 @@ void ShowSurfaceOn(win32::MemoryBitmap& frame, const win32::MemoryBitmap& surfac
   ::SetStretchBltMode(frame.dc(), oldMode);
 }
 
+// True when the surface shown at scale reaches every pixel of the frame, so that no
+// background colour shows beside it.
+bool SurfaceCovers(const win32::MemoryBitmap& surface, double scale, SIZE frame) {
+  return surface.Width() * scale >= frame.cx && surface.Height() * scale >= frame.cy;
+}
+
 }  // namespace
 
 void Form::SetAutoRedraw(bool on) {
@@ -152,8 +158,11 @@ void FormEvents::ComposeAndCompare(Form& form) {
     native.next = win32::MemoryBitmap::Dib32(size.cx, size.cy);
   }
   HDC dc = native.next.dc();
-  win32::FillWithColor(dc, size.cx, size.cy, form.design_.backColor);
-  if (form.autoRedraw_ && native.surface) ShowSurfaceOn(native.next, native.surface, form.scale_);
+  const bool surfaceShown = form.autoRedraw_ && native.surface;
+  if (!surfaceShown || !SurfaceCovers(native.surface, form.scale_, size)) {
+    win32::FillWithColor(dc, size.cx, size.cy, form.design_.backColor);
+  }
+  if (surfaceShown) ShowSurfaceOn(native.next, native.surface, form.scale_);
   const DeviceContext target = win32::ToHandle<DeviceContext>(dc);
   for (Control* control : form.controls_) control->Paint(target);
   if (native.next.SamePixels(native.shown)) return;

@@ -179,10 +179,20 @@ class MemoryBitmap {
     const auto* from = static_cast<const std::uint32_t*>(source.bits_);
     const int rows = std::min(height_, source.height_ * scale);
     const int columns = std::min(width_, source.width_ * scale);
-    for (int y = 0; y < rows; ++y) {
-      const std::uint32_t* sourceRow = from + static_cast<std::size_t>(y / scale) * source.width_;
+    const std::size_t rowBytes = static_cast<std::size_t>(columns) * 4;
+    // Each source row is widened once; the other rows of its block are copies of it.
+    // A frame is composed at every changed tick, so no pixel costs a division.
+    for (int y = 0, sourceY = 0; y < rows; y += scale, ++sourceY) {
+      const std::uint32_t* sourceRow = from + static_cast<std::size_t>(sourceY) * source.width_;
       std::uint32_t* row = target + static_cast<std::size_t>(y) * width_;
-      for (int x = 0; x < columns; ++x) row[x] = sourceRow[x / scale];
+      if (scale == 1) {
+        std::memcpy(row, sourceRow, rowBytes);
+      } else {
+        WidenRow(row, columns, sourceRow, scale);
+      }
+      for (int copy = 1; copy < scale && y + copy < rows; ++copy) {
+        std::memcpy(target + static_cast<std::size_t>(y + copy) * width_, row, rowBytes);
+      }
     }
     return true;
   }
@@ -200,6 +210,13 @@ class MemoryBitmap {
   }
 
  private:
+  // Writes each source pixel scale times, until columns pixels are written.
+  static void WidenRow(std::uint32_t* row, int columns, const std::uint32_t* source, int scale) {
+    for (int x = 0; x < columns; ++source) {
+      for (int i = 0; i < scale && x < columns; ++i) row[x++] = *source;
+    }
+  }
+
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ previous_ = nullptr;
