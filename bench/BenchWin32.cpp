@@ -183,15 +183,6 @@ void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps&
 void RunEvents(Clock::duration length, int wakeMs, const std::function<bool()>& keepGoing) {
   const Clock::time_point end = Clock::now() + length;
   MSG message;
-  // With nothing to ask between messages the loop is a plain program's: it sleeps in
-  // GetMessage until the next message (the window's timer) comes, which costs less
-  // than waiting and then peeking.
-  if (!keepGoing) {
-    while (Clock::now() < end && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
-      ::DispatchMessageW(&message);
-    }
-    return;
-  }
   while (Clock::now() < end) {
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(wakeMs), QS_ALLINPUT);
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
