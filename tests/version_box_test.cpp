@@ -109,9 +109,10 @@ TEST_F(VersionBox, ShowsItsIconAndTheRuleAcrossItsWidth) {
   }
   // Each pixel that is not yet as expected, with the colour it shows.
   const auto wrong = [&] {
+    const testing_support::ShownImage shown = testing_support::ShownOnScreen(Box());
     std::vector<std::pair<Expected, platform::Color>> found;
     for (const Expected& e : expected) {
-      const platform::Color colour = testing_support::ShownPixel(Box(), e.x, e.y);
+      const platform::Color colour = shown.Holds(e.x, e.y) ? shown.At(e.x, e.y) : 0xFFFFFFFFu;
       if (colour != e.colour) found.push_back({e, colour});
     }
     return found;

@@ -51,6 +51,22 @@ class PlayTest(GameTestCase):
                    what="the front enemy hand beaten")
         return cell
 
+    def click_to_queue(self, strip, hand, queue, or_else):
+        """Clicks hand's button and returns the board once the queue has grown past
+        queue, or once or_else(board) holds. A click that a tick takes while it draws
+        an empty row is dropped by that tick, as the game intends: the player clicks
+        again, up to three times."""
+        for attempt in range(4):
+            click_on(self.screen, strip, HAND_BUTTON[hand])
+            try:
+                return self.board_when(
+                    strip, lambda b: len(player_hands(b)) > len(queue) or or_else(b),
+                    "the clicked hand queued", timeout=3 if queue else 1.5)
+            except AssertionError:
+                if queue or attempt == 3:
+                    raise
+        return None
+
     def lose_by_clicks(self, strip, picture_at_queue=None):
         """Clicks the hand that loses to the front enemy hand until the queue touches
         it; the next enemy step captures the queue, cell 1 included. Takes the
@@ -66,10 +82,7 @@ class PlayTest(GameTestCase):
             if gap <= 1:
                 return  # one more enemy step at most brings the contact
             clicked = losing_to(hand)
-            click_on(self.screen, strip, HAND_BUTTON[clicked])
-            board = self.board_when(
-                strip, lambda b: len(player_hands(b)) > len(queue) or captured(b),
-                "the clicked hand queued")
+            board = self.click_to_queue(strip, clicked, queue, captured)
             if captured(board):
                 return  # an enemy step came first and met the queue
             self.assertEqual(board[1], clicked, f"another hand was queued: {board}")
@@ -80,7 +93,6 @@ class PlayTest(GameTestCase):
     def clear_the_row(self, game, strip):
         """Queues, by clicks, the hand that beats each enemy hand from the front on,
         and fires the queue with the space bar, until a message box shows."""
-        dropped = 0
         while not self.message_box_shown(game):
             board = self.board(strip)
             enemies = [code - 3 for code in board if 4 <= code <= 6]
@@ -91,17 +103,7 @@ class PlayTest(GameTestCase):
                 # The first hand queued stays the front one: the next hand meets the
                 # next enemy hand.
                 hand = beating(enemies[len(queue)])
-                click_on(self.screen, strip, HAND_BUTTON[hand])
-                try:
-                    self.board_when(strip, lambda b: len(player_hands(b)) > len(queue) or
-                                    self.message_box_shown(game), "the clicked hand queued",
-                                    timeout=3 if queue else 1.5)
-                except AssertionError:
-                    # A click that a tick takes while it draws an empty row is dropped
-                    # by that tick, as the game intends: the player clicks again.
-                    dropped += 1
-                    if queue or dropped > 3:
-                        raise
+                self.click_to_queue(strip, hand, queue, lambda b: self.message_box_shown(game))
             elif queue:
                 key("space")
                 self.board_when(strip, lambda b: not player_hands(b) or

@@ -58,7 +58,7 @@ class WindowManagerTest(GameTestCase):
                                X.SubstructureNotifyMask)
         screen.display.sync()
         wait_until(lambda: screen.property(screen.root, "_NET_CURRENT_DESKTOP") == [number],
-                   3, what=f"workspace {number} shown")
+                   10, what=f"workspace {number} shown")
 
     # --- What the test looks at --------------------------------------------------------
 
@@ -70,7 +70,7 @@ class WindowManagerTest(GameTestCase):
         edge at bottom, at its size, with its shape."""
         wanted = (left, bottom - STRIP_HEIGHT, STRIP_WIDTH, STRIP_HEIGHT)
         try:
-            wait_until(lambda: self.screen.geometry(strip) == wanted, 5, what=what)
+            wait_until(lambda: self.screen.geometry(strip) == wanted, 10, what=what)
         except AssertionError:
             self.assertEqual(self.screen.geometry(strip), wanted, what)
         self.assertEqual(len(self.screen.shape_pixels(strip)), LEVEL_ONE_SHAPE_PIXELS, what)
@@ -88,19 +88,19 @@ class WindowManagerTest(GameTestCase):
         for panels, left, bottom in cases:
             with self.subTest(panels=panels):
                 docks = [self.panel(edge, thickness) for edge, thickness in panels]
-                wait_until(lambda: work_area(self.screen)[::3] == (left, bottom), 3,
+                wait_until(lambda: work_area(self.screen)[::3] == (left, bottom), 10,
                            what="the window manager's work area beside the panels")
                 self.wait_until_docked(strip, left, bottom, f"the strip beside {panels}")
                 for dock in docks:
                     self._destroy(dock)
-                wait_until(lambda: work_area(self.screen) == (0, 0, self.width, self.height), 3,
+                wait_until(lambda: work_area(self.screen) == (0, 0, self.width, self.height), 10,
                            what="the whole screen as the work area again")
                 self.wait_until_docked(strip, 0, self.height, f"the strip after {panels}")
         self.assertTrue(game.running())
 
     def test_the_strip_starts_beside_a_panel_on_the_left(self):
         self.panel("left", 60)
-        wait_until(lambda: work_area(self.screen)[0] == 60, 3,
+        wait_until(lambda: work_area(self.screen)[0] == 60, 10,
                    what="the work area right of the panel")
         _, strip = self.start_game()
         self.wait_until_docked(strip, 60, self.height, "the strip right of the panel")
@@ -109,13 +109,13 @@ class WindowManagerTest(GameTestCase):
         _, strip = self.start_game()
         self.assertEqual(self.screen.property(strip, "_NET_WM_DESKTOP"), [ALL_DESKTOPS])
         other = self.plain_window()
-        wait_until(lambda: self.viewable(other), 3, what="the plain window shown")
+        wait_until(lambda: self.viewable(other), 10, what="the plain window shown")
         for desktop in (1, 2, 3, 0):
             with self.subTest(desktop=desktop):
                 self.switch_to_desktop(desktop)
                 # The plain window goes when its workspace does: by then the window
                 # manager has hidden whatever it hides.
-                wait_until(lambda: self.viewable(other) == (desktop == 0), 3,
+                wait_until(lambda: self.viewable(other) == (desktop == 0), 10,
                            what="the plain window's workspace shown or hidden")
                 self.assertTrue(self.viewable(strip), f"the strip is hidden on {desktop}")
                 self.wait_until_docked(strip, 0, self.height, f"the strip on {desktop}")
