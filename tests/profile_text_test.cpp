@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ProfileText.h"
+#include "tests/ProfileBytes.h"
 
 using namespace std::string_literals;
 using platform::profile::CanStore;
@@ -15,22 +16,10 @@ using platform::profile::WithValue;
 
 namespace {
 
-// UTF-16 bytes, little or big end first, of text written with \u escapes; a
-// character beyond the Basic Multilingual Plane becomes its surrogate pair.
-std::string Utf16(const std::u16string& text, bool little = true) {
-  std::string bytes;
-  for (char16_t unit : text) {
-    const char low = static_cast<char>(unit & 0xFF);
-    const char high = static_cast<char>(unit >> 8);
-    bytes += little ? low : high;
-    bytes += little ? high : low;
-  }
-  return bytes;
-}
-
-const std::string kLe = "\xFF\xFE";
-const std::string kBe = "\xFE\xFF";
-const std::string kUtf8Mark = "\xEF\xBB\xBF";
+using testing_support::kBe;
+using testing_support::kLe;
+using testing_support::kUtf8Mark;
+using testing_support::Utf16;
 
 // A character beyond 16 bits, to check that wide text crosses every encoding whole
 // whether wchar_t holds UTF-16 units or code points.

@@ -23,8 +23,13 @@
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "rgn/mod_RGN_Proc.h"
+#include "tests/ProfileBytes.h"
 
 using namespace std::string_literals;
+using testing_support::kBe;
+using testing_support::kLe;
+using testing_support::kUtf8Mark;
+using testing_support::Utf16;
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,21 +60,6 @@ struct Case {
 
 constexpr char kNulRewritten[] =
     "Windows writes the name back cut at its NUL, and the cut name, trimmed, is DATA";
-
-std::string Utf16(const std::u16string& text, bool little = true) {
-  std::string bytes;
-  for (char16_t unit : text) {
-    const char low = static_cast<char>(unit & 0xFF);
-    const char high = static_cast<char>(unit >> 8);
-    bytes += little ? low : high;
-    bytes += little ? high : low;
-  }
-  return bytes;
-}
-
-const std::string kLe = "\xFF\xFE";
-const std::string kBe = "\xFE\xFF";
-const std::string kMark = "\xEF\xBB\xBF";
 
 // Narrow files are in the system's code page on Windows (932 here) and UTF-8 on
 // Linux: only the cases that say so hold bytes that read differently.
@@ -133,7 +123,7 @@ std::vector<Case> Cases() {
       {"blanks and a NUL in the value", "[DATA]\r\nHIGHSCORE= 88 \0 x\r\n"s},
       {"a NUL in a quoted value", "[DATA]\r\nHIGHSCORE=\"89\0\"\r\n"s},
       // Byte-order marks and UTF-16.
-      {"UTF-8 with mark", kMark + "[DATA]\r\nHIGHSCORE=42\r\n"},
+      {"UTF-8 with mark", kUtf8Mark + "[DATA]\r\nHIGHSCORE=42\r\n"},
       {"UTF-16LE with mark", kLe + Utf16(u"[DATA]\r\nHIGHSCORE=43\r\n")},
       {"UTF-16BE with mark", kBe + Utf16(u"[DATA]\r\nHIGHSCORE=44\r\n", false)},
       {"UTF-16LE, LF only", kLe + Utf16(u"[DATA]\nHIGHSCORE=45\n")},
@@ -150,17 +140,17 @@ std::vector<Case> Cases() {
       {"UTF-16LE, dotless small i in the key", kLe + Utf16(u"[DATA]\r\nH\u0131GHSCORE=54\r\n")},
       {"UTF-16LE, long s in the key", kLe + Utf16(u"[DATA]\r\nHIGH\u017FCORE=55\r\n")},
       {"UTF-16LE, full-width section", kLe + Utf16(u"[\uFF24\uFF21\uFF34\uFF21]\r\nHIGHSCORE=56\r\n")},
-      {"UTF-8 with mark, ideographic spaces", kMark + "[DATA]\r\nHIGHSCORE=\xE3\x80\x80" "57\xE3\x80\x80\r\n"},
-      {"UTF-8 with mark, a cut-off character", kMark + "[DATA]\r\nHIGHSCORE=58\xE3\x81\r\n"},
-      {"UTF-8 with mark, an overlong slash", kMark + "[DATA]\r\nHIGHSCORE=59\xC0\xAF\r\n"},
-      {"UTF-8 with mark, a surrogate", kMark + "[DATA]\r\nHIGHSCORE=60\xED\xA0\x80\r\n"},
-      {"UTF-8 with mark, overlong forms", kMark + "[DATA]\r\nHIGHSCORE=90\xE0\x80\x80\xF0\x80\x80\x80\r\n"},
-      {"UTF-8 with mark, beyond Unicode", kMark + "[DATA]\r\nHIGHSCORE=91\xF4\x90\x80\x80\xF5\x80\x80\x80\r\n"},
-      {"UTF-8 with mark, cut off at the end", kMark + "[DATA]\r\nHIGHSCORE=92\xF0\x9F\x98"},
+      {"UTF-8 with mark, ideographic spaces", kUtf8Mark + "[DATA]\r\nHIGHSCORE=\xE3\x80\x80" "57\xE3\x80\x80\r\n"},
+      {"UTF-8 with mark, a cut-off character", kUtf8Mark + "[DATA]\r\nHIGHSCORE=58\xE3\x81\r\n"},
+      {"UTF-8 with mark, an overlong slash", kUtf8Mark + "[DATA]\r\nHIGHSCORE=59\xC0\xAF\r\n"},
+      {"UTF-8 with mark, a surrogate", kUtf8Mark + "[DATA]\r\nHIGHSCORE=60\xED\xA0\x80\r\n"},
+      {"UTF-8 with mark, overlong forms", kUtf8Mark + "[DATA]\r\nHIGHSCORE=90\xE0\x80\x80\xF0\x80\x80\x80\r\n"},
+      {"UTF-8 with mark, beyond Unicode", kUtf8Mark + "[DATA]\r\nHIGHSCORE=91\xF4\x90\x80\x80\xF5\x80\x80\x80\r\n"},
+      {"UTF-8 with mark, cut off at the end", kUtf8Mark + "[DATA]\r\nHIGHSCORE=92\xF0\x9F\x98"},
       {"UTF-8 with mark, the last characters before surrogates and beyond",
-       kMark + "[DATA]\r\nHIGHSCORE=93\xED\x9F\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF\r\n"},
-      {"UTF-8 with mark, a lead byte then ASCII", kMark + "[DATA]\r\nHIGHSCORE=94\xC3" "A\xE3\x81" "B\r\n"},
-      {"UTF-8 with mark, stray bytes", kMark + "[DATA]\r\nHIGHSCORE=61\x80\xBF\xFE\xFF\r\n"},
+       kUtf8Mark + "[DATA]\r\nHIGHSCORE=93\xED\x9F\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF\r\n"},
+      {"UTF-8 with mark, a lead byte then ASCII", kUtf8Mark + "[DATA]\r\nHIGHSCORE=94\xC3" "A\xE3\x81" "B\r\n"},
+      {"UTF-8 with mark, stray bytes", kUtf8Mark + "[DATA]\r\nHIGHSCORE=61\x80\xBF\xFE\xFF\r\n"},
       {"a mark in the middle", "[DATA]\r\n\xEF\xBB\xBFHIGHSCORE=62\r\n"},
       // Duplicates, and keys before any section.
       {"two DATA sections, the key in the second", "[DATA]\r\nA=1\r\n[DATA]\r\nHIGHSCORE=63\r\n"},
