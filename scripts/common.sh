@@ -95,11 +95,13 @@ install_locale() {
 
 # Starts Xvfb on a display number it picks itself (-displayfd), so that builds and
 # tests started side by side never race for one, and exports DISPLAY. The server
-# ends with the calling shell (see stop_display).
+# ends with the calling shell (see stop_display). -noreset: by default Xvfb resets
+# itself whenever its last client leaves, and drops a client that connects during
+# the reset, so a test started just as another ended could find no display.
 start_display() {
   local number_file
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${TOVREL_SCREEN:-1024x768x24}" -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 "${TOVREL_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
        3>"$number_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   local n=

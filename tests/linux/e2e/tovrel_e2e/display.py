@@ -15,11 +15,15 @@ OPENBOX_DESKTOPS = 4
 
 
 def start_xvfb(width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
-    """Starts Xvfb on a display number it picks itself; returns (process, ":N")."""
+    """Starts Xvfb on a display number it picks itself; returns (process, ":N").
+
+    -noreset keeps the server from resetting when its last client leaves: a
+    client connecting during that reset is dropped, and the game would then
+    start without a display."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-         "-nolisten", "tcp"],
+         "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as numbers:
