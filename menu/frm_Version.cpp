@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "Version.h"
 #include "app/resource.h"
 #include "platform/User.h"
 
@@ -55,7 +56,7 @@ frm_Version::frm_Version()
       Image1(*this, {IDI_TOVREL, 180, 240, 480, 480}),
       Label3(*this, LabelAt(L"Tovrel", 720, 240, 2295, 285, {L"ＭＳ Ｐ明朝", 11.25, true, 128})),
       Label2(*this,
-             LabelAt(L"Version 1.0.0", 1515, 525, 1515, 285, {L"Times New Roman", 9.75, true})),
+             LabelAt(L"Version " TOVREL_VERSION_TEXT, 1515, 525, 1515, 285, {L"Times New Roman", 9.75, true})),
       Line1_2(*this, RuleAt(-135, 870, kWhite, 1)),
       Line1_3(*this, RuleAt(-45, 885, platform::kWindowTextColor, 2)),
       Line1_4(*this, RuleAt(-60, 870, kWhite, 1)),

@@ -17,7 +17,7 @@ class frm_Version : public platform::Form {
   // Controls, in drawing order.
   platform::IconImage Image1;     // the game's icon
   platform::Label Label3;         // "Tovrel"
-  platform::Label Label2;         // "Version 1.0.0"
+  platform::Label Label2;         // "Version " and the version number
   platform::Line Line1_2;         // the rule: white,
   platform::Line Line1_3;         // dark, 2 pixels, 15 twips lower,
   platform::Line Line1_4;         // and white again on top
