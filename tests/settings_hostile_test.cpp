@@ -16,6 +16,7 @@
 #include "menu/frmMenu.h"
 #include "platform/Text.h"
 #include "tests/GameFixture.h"
+#include "tests/ProfileBytes.h"
 
 using namespace std::string_literals;
 using Module1::EnemyRow;
@@ -51,23 +52,8 @@ struct HostileFile {
 
 std::string Ansi(const std::wstring& text) { return testing_support::NarrowText(text); }
 
-// UTF-16LE units byte by byte, whatever the width of wchar_t (4 bytes on Linux).
 std::string Utf16WithByteOrderMark(const std::wstring& text) {
-  std::string bytes = "\xFF\xFE";
-  const auto unit = [&bytes](std::uint32_t u) {
-    bytes += static_cast<char>(u & 0xFF);
-    bytes += static_cast<char>(u >> 8);
-  };
-  for (const wchar_t c : text) {
-    const auto code = static_cast<std::uint32_t>(c);
-    if (code < 0x10000) {
-      unit(code);
-    } else {
-      unit(0xD800 + ((code - 0x10000) >> 10));
-      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-    }
-  }
-  return bytes;
+  return testing_support::kLe + testing_support::Utf16(testing_support::Utf16Units(text));
 }
 
 std::wstring Decode(const std::string& bytes, Text text) {

@@ -1,16 +1,10 @@
-// The screen on Linux: 96 dots per inch, so 15 twips per pixel, and the width of
-// the primary monitor.
+// The screen's width on Linux: the primary monitor's, in layout pixels (GDK's
+// monitor geometry is in those already).
 #include "platform/Screen.h"
 
 #include "platform/gtk/Monitor.h"
 
 namespace platform::Screen {
-namespace {
-constexpr double kTwipsPerPixel = 15.0;
-}  // namespace
-
-double TwipsPerPixelX() { return kTwipsPerPixel; }
-double TwipsPerPixelY() { return kTwipsPerPixel; }
 
 double Width() {
   GdkMonitor* monitor = gtk::PrimaryMonitor();

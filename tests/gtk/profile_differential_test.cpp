@@ -208,19 +208,10 @@ struct Answer {
 std::string Units(const std::wstring& text) {
   if (text.empty()) return "-";
   std::string out;
-  const auto unit = [&out](std::uint32_t u) {
+  for (const char16_t unit : testing_support::Utf16Units(text)) {
     char hex[8];
-    std::snprintf(hex, sizeof hex, "%s%04X", out.empty() ? "" : ".", u);
+    std::snprintf(hex, sizeof hex, "%s%04X", out.empty() ? "" : ".", static_cast<unsigned>(unit));
     out += hex;
-  };
-  for (wchar_t c : text) {
-    const auto code = static_cast<std::uint32_t>(c);
-    if (code < 0x10000) {
-      unit(code);
-    } else {
-      unit(0xD800 + ((code - 0x10000) >> 10));
-      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-    }
   }
   return out;
 }

@@ -80,6 +80,26 @@ bool WaitUntil(Condition done, std::chrono::milliseconds timeout) {
   return true;
 }
 
+// Holds a key for 150 ms, long enough for a tick to see it down.
+void PressKey(const std::wstring& key) {
+  Xdotool(L"keydown " + key + L" sleep 0.15 keyup " + key);
+}
+
+// With the pointer over the strip, starts the game by the space bar and queues the
+// hand that beats the front enemy by its arrow key. Returns that hand, or 0 when
+// cell 26 shows no enemy hand.
+int StartAndQueueTheWinningHand(int top) {
+  const int front = PictureInCell(top, 26);
+  if (front < 4) return 0;
+  const int hand = Beating(front - 3);
+  Xdotool(L"mousemove " + At(24, top + 24));
+  Xdotool(L"keydown space sleep 0.2 keyup space");
+  Pause(300ms);
+  PressKey(ArrowFor(hand));
+  Pause(400ms);
+  return hand;
+}
+
 // Starts the game and returns the top of its strip on the screen, or -1.
 int StartStrip(GameProcess& game) {
   HWND strip = game.WaitForStrip();
@@ -96,19 +116,12 @@ TEST(EndToEndPlay, KeyboardGameScoresLosesAndStoresTheBest) {
   GameProcess game(folder.Path());
   const int top = StartStrip(game);
   ASSERT_GE(top, 0) << "no shaped game window appeared";
-  const int front = PictureInCell(top, 26);
-  ASSERT_GE(front, 4) << "cell 26 shows no enemy hand";
-  const int hand = Beating(front - 3);
-
   // Keys reach the strip while the pointer is over it.
-  Xdotool(L"mousemove " + At(24, top + 24));
-  Xdotool(L"keydown space sleep 0.2 keyup space");
-  Pause(300ms);
-  Xdotool(L"keydown " + ArrowFor(hand) + L" sleep 0.15 keyup " + ArrowFor(hand));
-  Pause(400ms);
+  const int hand = StartAndQueueTheWinningHand(top);
+  ASSERT_NE(hand, 0) << "cell 26 shows no enemy hand";
   EXPECT_EQ(PictureInCell(top, 1), hand) << "the chosen hand is queued at cell 1";
   SaveScreenshot(L"strip-playing");
-  Xdotool(L"keydown space sleep 0.15 keyup space");
+  PressKey(L"space");
   Pause(300ms);
   EXPECT_NE(PictureInCell(top, 1), hand) << "the fired hand has left cell 1";
 
@@ -150,7 +163,7 @@ TEST(EndToEndPlay, HandsQueuedOneAfterAnotherShowAsQueued) {
         if (byMouse) {
           Xdotool(L"mousemove " + At(16 * (hand - 1) + 8, top + 24) + L" click 1");
         } else {
-          Xdotool(L"keydown " + ArrowFor(hand) + L" sleep 0.15 keyup " + ArrowFor(hand));
+          PressKey(ArrowFor(hand));
         }
         if (WaitUntil(grown, 1500ms) || !queued.empty() || !byMouse) break;
       }
@@ -171,15 +184,8 @@ TEST(EndToEndPlay, ABestThatCannotBeStoredIsReportedNotAnnounced) {
   GameProcess game(folder.Path());
   const int top = StartStrip(game);
   ASSERT_GE(top, 0) << "no shaped game window appeared";
-  const int front = PictureInCell(top, 26);
-  ASSERT_GE(front, 4) << "cell 26 shows no enemy hand";
-  const int hand = Beating(front - 3);
-  Xdotool(L"mousemove " + At(24, top + 24));
-  Xdotool(L"keydown space sleep 0.2 keyup space");
-  Pause(300ms);
-  Xdotool(L"keydown " + ArrowFor(hand) + L" sleep 0.15 keyup " + ArrowFor(hand));
-  Pause(400ms);
-  Xdotool(L"keydown space sleep 0.15 keyup space");
+  ASSERT_NE(StartAndQueueTheWinningHand(top), 0) << "cell 26 shows no enemy hand";
+  PressKey(L"space");
   Pause(2s);  // the volley flies to its clash and wins
 
   int next = 0;
@@ -188,9 +194,9 @@ TEST(EndToEndPlay, ABestThatCannotBeStoredIsReportedNotAnnounced) {
   }
   ASSERT_NE(next, 0) << "no enemy hand left on the row";
   const int losing = Beating(Beating(next));  // the hand that `next` beats
-  Xdotool(L"keydown " + ArrowFor(losing) + L" sleep 0.15 keyup " + ArrowFor(losing));
+  PressKey(ArrowFor(losing));
   Pause(400ms);
-  Xdotool(L"keydown space sleep 0.15 keyup space");
+  PressKey(L"space");
 
   EXPECT_EQ(NextMessage(game, 60s), L"負け！");
   EXPECT_EQ(platform::ToUtf8(NextMessage(game, 10s)),
