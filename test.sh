@@ -4,6 +4,8 @@
 # Wine. Exits non-zero on any failure. Arguments go to both ctest runs.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
+# The tests pick the scale they run at; the caller's desktop setting stays out.
+unset GDK_SCALE GDK_DPI_SCALE
 
 BUILD_DIR=${TOVREL_BUILD_DIR:-$TOVREL_ROOT/build}
 NATIVE_DIR=${TOVREL_NATIVE_BUILD_DIR:-$TOVREL_ROOT/build-linux}
