@@ -3,6 +3,7 @@
 // file of the test executable under the test's control.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +35,19 @@ class GameTest : public ::testing::Test {
     form_ = std::make_unique<Form1>();
     form_->Load();
     return *form_;
+  }
+
+  // Ends a running game with `score`: an enemy hand reaches cell 1 on the next
+  // tick. Records only that tick's messages, and checks that the program ends.
+  void LoseWith(Form1& game, std::int32_t score) {
+    game.Timer1.SetEnabled(false);
+    game.PlayMode = L"";
+    game.Score = score;
+    Module1::EnemyRow[1] = Module1::kScissors;
+    script_.messages.clear();
+    const int endsBefore = script_.ends;
+    EXPECT_THROW(game.GameTick(), ProgramEnded);
+    EXPECT_EQ(script_.ends, endsBefore + 1) << "the program ends";
   }
 
   ScriptedPlatform script_;

@@ -21,7 +21,6 @@
 using namespace std::string_literals;
 using Module1::EnemyRow;
 using testing_support::HeldOpen;
-using testing_support::ProgramEnded;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
@@ -253,18 +252,6 @@ class HostileSettings : public testing_support::GameTest {
   void SetUp() override {
     GameTest::SetUp();
     ASSERT_TRUE(testing_support::NarrowTextHoldsJapanese()) << "the tests run in a Japanese locale";
-  }
-
-  // Ends a running game with score: an enemy hand reaches cell 1 on the next tick.
-  void LoseWith(Form1& game, std::int32_t score) {
-    game.Timer1.SetEnabled(false);
-    game.PlayMode = L"";
-    game.Score = score;
-    EnemyRow[1] = 2;
-    script_.messages.clear();
-    const int endsBefore = script_.ends;
-    EXPECT_THROW(game.GameTick(), ProgramEnded);
-    EXPECT_EQ(script_.ends, endsBefore + 1) << "the program ends";
   }
 };
 
