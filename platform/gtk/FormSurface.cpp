@@ -2,6 +2,7 @@
 // context, clearing and copying pictures, and painting the window from a composed
 // frame that is shown only when it differs from the one on screen.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -63,20 +64,65 @@ bool SamePixels(const gtk::SharedImage& imageA, const gtk::SharedImage& imageB) 
   return true;
 }
 
-// Copies one image surface onto another of the same size and layout in one go;
-// false, copying nothing, when they differ.
-bool CopyWhole(cairo_surface_t* from, cairo_surface_t* to) {
+// Writes each 4-byte pixel of a row `scale` times side by side.
+template <int kScale>
+void WidenRowBy(const unsigned char* row, int width, unsigned char* widened) {
+  for (int x = 0; x < width; ++x) {
+    for (int copy = 0; copy < kScale; ++copy) {
+      std::memcpy(widened + 4 * (static_cast<std::size_t>(x) * kScale + copy), row + 4 * x, 4);
+    }
+  }
+}
+
+// The same for any scale; the usual ones get a loop of a fixed length, which the
+// compiler unrolls (this runs over every row of every frame composed).
+void WidenRow(const unsigned char* row, int width, int scale, unsigned char* widened) {
+  switch (scale) {
+    case 1: std::memcpy(widened, row, 4 * static_cast<std::size_t>(width)); return;
+    case 2: WidenRowBy<2>(row, width, widened); return;
+    case 3: WidenRowBy<3>(row, width, widened); return;
+    default:
+      for (int x = 0; x < width; ++x) {
+        for (int copy = 0; copy < scale; ++copy) {
+          std::memcpy(widened + 4 * (static_cast<std::size_t>(x) * scale + copy), row + 4 * x, 4);
+        }
+      }
+  }
+}
+
+// Copies one image surface onto another `scale` times its size, each pixel becoming
+// a block of scale × scale pixels, never a blend of its neighbours: a row is widened
+// once and copied down. False, copying nothing, when their formats or sizes do not
+// fit that.
+bool CopyEnlarged(cairo_surface_t* from, cairo_surface_t* to, int scale) {
+  const cairo_format_t format = cairo_image_surface_get_format(from);
+  const int width = cairo_image_surface_get_width(from);
   const int height = cairo_image_surface_get_height(from);
-  const int stride = cairo_image_surface_get_stride(from);
-  if (cairo_image_surface_get_format(from) != cairo_image_surface_get_format(to) ||
-      cairo_image_surface_get_width(from) != cairo_image_surface_get_width(to) ||
-      height != cairo_image_surface_get_height(to) || stride != cairo_image_surface_get_stride(to)) {
+  if ((format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) ||
+      format != cairo_image_surface_get_format(to) ||
+      cairo_image_surface_get_width(to) != width * scale ||
+      cairo_image_surface_get_height(to) != height * scale) {
     return false;
   }
   cairo_surface_flush(from);
   cairo_surface_flush(to);
-  std::memcpy(cairo_image_surface_get_data(to), cairo_image_surface_get_data(from),
-              static_cast<std::size_t>(stride) * height);
+  const int fromStride = cairo_image_surface_get_stride(from);
+  const int toStride = cairo_image_surface_get_stride(to);
+  const unsigned char* source = cairo_image_surface_get_data(from);
+  unsigned char* target = cairo_image_surface_get_data(to);
+  const std::size_t rowBytes = 4 * static_cast<std::size_t>(width) * scale;
+  if (scale == 1 && fromStride == toStride) {
+    std::memcpy(target, source, static_cast<std::size_t>(fromStride) * height);
+  } else {
+    for (int y = 0; y < height; ++y) {
+      const unsigned char* row = source + static_cast<std::ptrdiff_t>(fromStride) * y;
+      unsigned char* widened = target + static_cast<std::ptrdiff_t>(toStride) * y * scale;
+      WidenRow(row, width, scale, widened);
+      for (int line = 1; line < scale; ++line) {
+        std::memcpy(widened + static_cast<std::ptrdiff_t>(toStride) * line, widened, rowBytes);
+      }
+    }
+  }
   cairo_surface_mark_dirty(to);
   return true;
 }
@@ -329,9 +375,7 @@ void FormEvents::ComposeAndCompare(Form& form) {
   if (!surfaceShown) {
     gtk::SetSourceColor(cr, form.design_.backColor);
     cairo_paint(cr);
-  } else if (scale != 1 || !CopyWhole(native.surface.get(), native.next.get())) {
-    // Each layout pixel of the surface becomes a block of scale × scale pixels,
-    // never a blend of its neighbours.
+  } else if (!CopyEnlarged(native.surface.get(), native.next.get(), scale)) {
     cairo_set_source_surface(cr, native.surface.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
