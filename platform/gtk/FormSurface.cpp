@@ -64,9 +64,10 @@ bool SamePixels(const gtk::SharedImage& imageA, const gtk::SharedImage& imageB) 
   return true;
 }
 
-// Writes each 4-byte pixel of a row `scale` times side by side.
+// Writes each 4-byte pixel of a row kScale times side by side; the loop of a fixed
+// length is unrolled by the compiler (this runs over every row of every frame).
 template <int kScale>
-void WidenRowBy(const unsigned char* row, int width, unsigned char* widened) {
+void WidenRow(const unsigned char* row, int width, unsigned char* widened) {
   for (int x = 0; x < width; ++x) {
     for (int copy = 0; copy < kScale; ++copy) {
       std::memcpy(widened + 4 * (static_cast<std::size_t>(x) * kScale + copy), row + 4 * x, 4);
@@ -74,32 +75,16 @@ void WidenRowBy(const unsigned char* row, int width, unsigned char* widened) {
   }
 }
 
-// The same for any scale; the usual ones get a loop of a fixed length, which the
-// compiler unrolls (this runs over every row of every frame composed).
-void WidenRow(const unsigned char* row, int width, int scale, unsigned char* widened) {
-  switch (scale) {
-    case 1: std::memcpy(widened, row, 4 * static_cast<std::size_t>(width)); return;
-    case 2: WidenRowBy<2>(row, width, widened); return;
-    case 3: WidenRowBy<3>(row, width, widened); return;
-    default:
-      for (int x = 0; x < width; ++x) {
-        for (int copy = 0; copy < scale; ++copy) {
-          std::memcpy(widened + 4 * (static_cast<std::size_t>(x) * scale + copy), row + 4 * x, 4);
-        }
-      }
-  }
-}
-
 // Copies one image surface onto another `scale` times its size, each pixel becoming
 // a block of scale × scale pixels, never a blend of its neighbours: a row is widened
 // once and copied down. False, copying nothing, when their formats or sizes do not
-// fit that.
+// fit that, or for a scale above 3, which is rare enough for cairo's own scaling.
 bool CopyEnlarged(cairo_surface_t* from, cairo_surface_t* to, int scale) {
   const cairo_format_t format = cairo_image_surface_get_format(from);
   const int width = cairo_image_surface_get_width(from);
   const int height = cairo_image_surface_get_height(from);
-  if ((format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) ||
-      format != cairo_image_surface_get_format(to) ||
+  const bool fourBytesAPixel = format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32;
+  if (scale < 1 || scale > 3 || !fourBytesAPixel || format != cairo_image_surface_get_format(to) ||
       cairo_image_surface_get_width(to) != width * scale ||
       cairo_image_surface_get_height(to) != height * scale) {
     return false;
@@ -117,7 +102,13 @@ bool CopyEnlarged(cairo_surface_t* from, cairo_surface_t* to, int scale) {
     for (int y = 0; y < height; ++y) {
       const unsigned char* row = source + static_cast<std::ptrdiff_t>(fromStride) * y;
       unsigned char* widened = target + static_cast<std::ptrdiff_t>(toStride) * y * scale;
-      WidenRow(row, width, scale, widened);
+      if (scale == 1) {
+        std::memcpy(widened, row, rowBytes);
+      } else if (scale == 2) {
+        WidenRow<2>(row, width, widened);
+      } else {
+        WidenRow<3>(row, width, widened);
+      }
       for (int line = 1; line < scale; ++line) {
         std::memcpy(widened + static_cast<std::ptrdiff_t>(toStride) * line, widened, rowBytes);
       }

@@ -32,7 +32,8 @@ class LinkedSettings : public testing_support::GameTest {
     std::vector<std::string> left;
     for (const fs::path& folder : {dotfiles_.Path(), SettingsFile().parent_path()}) {
       for (const auto& entry : fs::directory_iterator(folder)) {
-        const bool settings = entry.path().filename().string().find("Tovrel.ini") != std::string::npos;
+        const std::string name = entry.path().filename().string();
+        const bool settings = name.find("Tovrel.ini") != std::string::npos;
         if (settings && entry.path() != Target() && entry.path() != SettingsFile()) {
           left.push_back(entry.path().string());
         }
@@ -58,7 +59,8 @@ TEST_F(LinkedSettings, ALossBelowTheStoredBestIsNoNewBest) {
 
 TEST_F(LinkedSettings, ANewBestReplacesTheTargetAndTheLinkStaysALink) {
   LoseWith(StartGame(), 900);
-  EXPECT_EQ(script_.messages, (std::vector<std::wstring>{L"負け！", L"ハイスコア登録！（900）"}));
+  EXPECT_EQ(script_.messages,
+            (std::vector<std::wstring>{L"負け！", L"ハイスコア登録！（900）"}));
   ASSERT_TRUE(fs::is_symlink(SettingsFile())) << "the link was replaced by a file";
   EXPECT_EQ(fs::read_symlink(SettingsFile()), Target());
   EXPECT_EQ(ReadFileBytes(Target()), "[DATA]\r\nHIGHSCORE=900\r\n");
