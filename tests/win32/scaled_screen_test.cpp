@@ -26,52 +26,25 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 
-int ScreenDpi() {
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
-  return dpi;
-}
+// k: the screen's dots per inch (an inch is 1440 twips) in whole steps of 96.
+int WholeScale() { return std::max(1, DialogScreenPixels(1440) / 96); }
 
-int WholeScale() { return std::max(1, ScreenDpi() / 96); }
-
-// A rectangle of the screen, read once.
+// The strip as the screen shows it, read once, at screen coordinates.
 class ScreenImage {
  public:
-  explicit ScreenImage(const RECT& area)
-      : left_(area.left), top_(area.top), width_(area.right - area.left),
-        height_(area.bottom - area.top), pixels_(static_cast<std::size_t>(width_) * height_) {
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width_, height_, screen, left_, top_, SRCCOPY);
-    ::GdiFlush();
-    const auto* rows = static_cast<const std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < pixels_.size(); ++i) {
-      const std::uint32_t bgra = rows[i];
-      pixels_[i] = RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF);
-    }
-    ::SelectObject(memory, previous);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
+  explicit ScreenImage(HWND strip)
+      : shown_(ShownOnScreen(platform::win32::ToHandle<platform::WindowHandle>(strip))) {
+    ::GetWindowRect(strip, &area_);
   }
-  // A pixel at screen coordinates inside the area.
+  // A pixel at screen coordinates; 0xFFFFFFFF, no colour, outside the strip.
   COLORREF At(int x, int y) const {
-    return pixels_[static_cast<std::size_t>(y - top_) * width_ + (x - left_)];
+    const int left = x - area_.left, top = y - area_.top;
+    return shown_.Holds(left, top) ? shown_.At(left, top) : 0xFFFFFFFFu;
   }
 
  private:
-  int left_, top_, width_, height_;
-  std::vector<COLORREF> pixels_;
+  ShownImage shown_;
+  RECT area_{};
 };
 
 // A shape of the catalogue at a layout pixel, as its 1× pixels.
@@ -205,7 +178,7 @@ std::wstring At(int x, int y) { return std::to_wstring(x) + L" " + std::to_wstri
 }  // namespace
 
 TEST(ScaledScreen, StripIsItsLayoutAtTheWholeScale) {
-  const int dpi = ScreenDpi();
+  const int dpi = DialogScreenPixels(1440);  // an inch of twips
   const int k = WholeScale();
   std::printf("%d dots per inch: scale %d\n", dpi, k);
   TempFolder folder(L"scaled");
@@ -230,7 +203,7 @@ TEST(ScaledScreen, StripIsItsLayoutAtTheWholeScale) {
   EXPECT_EQ(shape.size(), 2780u * k * k);
   EXPECT_TRUE(shape == Enlarged(outline, k)) << "the shape is the 1× outline enlarged";
 
-  const ScreenImage screen(window);
+  const ScreenImage screen(strip);
   PixelSet underLabel;
   for (int y = kLabelBox.top; y < kLabelBox.bottom; ++y) {
     for (int x = kLabelBox.left; x < kLabelBox.right; ++x) underLabel.insert({x, y});
@@ -277,7 +250,7 @@ TEST(ScaledScreen, ClicksAndRightPressesLandWhereTheButtonsArePainted) {
   for (int press = 0; press < 3 && shown != 1; ++press) {
     Xdotool(L"mousemove " + onStrip(15, 31 - 1) + L" click 1");  // the rock button's edge
     Pause(300ms);
-    shown = EnemyInCell(ScreenImage(window), window, k, 1);
+    shown = EnemyInCell(ScreenImage(strip), window, k, 1);
   }
   EXPECT_EQ(shown, 1) << "rock is queued at cell 1";
 

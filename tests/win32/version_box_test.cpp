@@ -31,13 +31,7 @@ constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kBoxBack = RGB(0xF0, 0xF0, 0xF0);
 
 // The box is laid out at the screen's density: twips as that screen's pixels.
-int ScreenDpi() {
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
-  return dpi;
-}
-int Px(double twips) { return static_cast<int>(twips * ScreenDpi() / 1440); }
+int Px(double twips) { return testing_support::DialogScreenPixels(twips); }
 
 // A label's box of twips within the client area in screen pixels; cut at the client
 // area's bottom edge, as the label is.
