@@ -4,11 +4,17 @@
 // profile functions do it. Names match without regard to ASCII case; a file is
 // narrow text, UTF-8 after a byte-order mark, or UTF-16 after one. Platforms that
 // have no profile functions of their own read and replace the file around this.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform::profile {
+
+// The largest settings file that is read and rewritten, in bytes. A larger one can
+// only be a mistake or an attack: it reads as an unreadable file (no value) and is
+// never rewritten, so that a best stored in it is reported as not stored.
+constexpr std::uint64_t kLargestProfileFile = 16u * 1024 * 1024;
 
 // The value of key in section of a file's bytes, blanks around it and one pair of
 // quotes around it taken away; empty text when the section, the key or the value is
