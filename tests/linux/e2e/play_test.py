@@ -109,13 +109,13 @@ class PlayTest(GameTestCase):
                 self.board_when(strip, lambda b: not player_hands(b) or
                                 self.message_box_shown(game), "the volley", timeout=5)
 
-    def answer_message_box(self, game, by, accessible_name="Tovrel"):
+    def answer_message_box(self, game, by):
         """Reads the next message box and presses its OK by "enter", by a "click" or
         by the button's own "action", as a screen reader does; returns its texts.
-        A box with a warning's icon is named by its kind for the screen reader, its
-        window keeps the program's title."""
+        Every box, a warning's too, is named by the program's title for the screen
+        reader, as its window is."""
         box = wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
-        self.assertEqual(box.name, accessible_name)
+        self.assertEqual(box.name, "Tovrel")
         self.assertIn("modal", states(box))
         window = self.screen.wait_for_window(game, "Tovrel")
         self.assertIn("_NET_WM_STATE_MODAL", self.screen.atoms(window, "_NET_WM_STATE"))
@@ -197,7 +197,7 @@ class PlayTest(GameTestCase):
         os.makedirs(self.home.settings)
         game, strip = self.start_game()
         self.score_ten_and_lose(game, strip)
-        self.assertEqual(self.answer_message_box(game, by="click", accessible_name="Warning"),
+        self.assertEqual(self.answer_message_box(game, by="click"),
                          ["ハイスコアを保存できませんでした。\n保存先: " + self.home.settings])
         self.assertEqual(game.wait_for_end(), (0, ""))
         self.assertTrue(os.path.isdir(self.home.settings))
