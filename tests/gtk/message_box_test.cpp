@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/App.h"
 #include "platform/MsgBox.h"
@@ -54,27 +55,23 @@ class StderrCapture {
   int saved_;
 };
 
-// The message box on the screen, or null.
-GtkWidget* ShownBox() {
+// Every message box of the program, shown or not.
+std::vector<GtkWidget*> MessageBoxes() {
+  std::vector<GtkWidget*> boxes;
   GList* windows = gtk_window_list_toplevels();
-  GtkWidget* box = nullptr;
   for (GList* window = windows; window != nullptr; window = window->next) {
-    auto* widget = static_cast<GtkWidget*>(window->data);
-    if (GTK_IS_MESSAGE_DIALOG(widget) && gtk_widget_get_mapped(widget)) box = widget;
+    if (GTK_IS_MESSAGE_DIALOG(window->data)) boxes.push_back(GTK_WIDGET(window->data));
   }
   g_list_free(windows);
-  return box;
+  return boxes;
 }
 
-// Whether any message box is left, shown or not.
-bool AnyBoxLeft() {
-  GList* windows = gtk_window_list_toplevels();
-  bool left = false;
-  for (GList* window = windows; window != nullptr; window = window->next) {
-    if (GTK_IS_MESSAGE_DIALOG(window->data)) left = true;
+// The message box on the screen, or null.
+GtkWidget* ShownBox() {
+  for (GtkWidget* box : MessageBoxes()) {
+    if (gtk_widget_get_mapped(box)) return box;
   }
-  g_list_free(windows);
-  return left;
+  return nullptr;
 }
 
 testing_support::ScreenRect ScreenRectOf(GtkWidget* widget) {
@@ -176,7 +173,7 @@ TEST(MessageBox, EveryAnswerClosesEveryKindOnceAndQuietly) {
       const std::string printed = stderrOfTheBox.Text();
       EXPECT_TRUE(closed) << "the box stayed open";
       EXPECT_EQ(printed, "") << "GTK complained";
-      EXPECT_FALSE(AnyBoxLeft());
+      EXPECT_TRUE(MessageBoxes().empty()) << "a box is left";
       EXPECT_TRUE(testing_support::EventLoopsAtRest());
       EXPECT_EQ(shownTitle, title);
       EXPECT_EQ(accessibleName, title) << "the name a screen reader reads";
