@@ -17,10 +17,10 @@ inline constexpr std::chrono::milliseconds kShortestTimerDelay{10};
 // When a periodic timer whose event was due at `due` is next due, given the time
 // `now` at which that event runs: one interval after `due`, so that the time the
 // loop takes to wake up never stretches the period. An event that came so late
-// that the next one would follow it closer than kShortestTimerDelay (after a stall: a
-// stopped process, a busy machine) is followed at the first time of the same
-// schedule at least that far ahead: the events missed meanwhile are dropped, never
-// run back to back to catch up. Times on one monotonic clock.
+// that the next one would follow it closer than kShortestTimerDelay (after a
+// stall: a stopped process, a busy machine) is followed at the first time of the
+// same schedule at least that far ahead: the events missed meanwhile are dropped,
+// never run back to back to catch up. Times on one monotonic clock.
 std::chrono::microseconds NextPeriodicDue(std::chrono::microseconds due,
                                           std::chrono::microseconds now,
                                           std::chrono::microseconds interval);

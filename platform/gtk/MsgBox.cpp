@@ -27,7 +27,8 @@ std::wstring ShortenedLine(std::wstring_view line, std::size_t kept) {
   if (line.size() <= kept) return std::wstring(line);
   const std::size_t head = kept / 2;
   const std::size_t tail = kept - head;
-  return std::wstring(line.substr(0, head)) + L"…" + std::wstring(line.substr(line.size() - tail));
+  return std::wstring(line.substr(0, head)) + L"…" +
+         std::wstring(line.substr(line.size() - tail));
 }
 
 // Every line of text longer than kept characters shortened as above.

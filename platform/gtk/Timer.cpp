@@ -29,8 +29,9 @@ std::unordered_map<const Timer*, TimerSource*>& Sources() {
 
 // Periodic, as the native timer on Windows is: the next event is due one interval
 // after this one was due (NextPeriodicDue), also for a loop nested in the event (a
-// message box), which may raise it. A timer stopped during its event gives its source up once the
-// outermost event has run; the timer may be gone by then, so it is not looked at.
+// message box), which may raise it. A timer stopped during its event gives its
+// source up once the outermost event has run; the timer may be gone by then, so it
+// is not looked at.
 gboolean DispatchTimer(GSource* base, GSourceFunc, gpointer) {
   auto* source = reinterpret_cast<TimerSource*>(base);
   Timer* timer = source->timer;

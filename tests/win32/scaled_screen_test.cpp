@@ -1,9 +1,9 @@
 // The real Tovrel.exe on a screen of the Wine prefix's density (test.sh runs these at
 // 96, 144 and 192 dots per inch, and at 192 on a screen too narrow for a strip at
 // twice its size): the strip is its 1× layout at the whole-number scale
-// k = max(1, min(⌊dpi / 96⌋, ⌊work area's width / 496⌋)), every picture pixel a k × k block, its shape the 1× outline
-// enlarged, its label lettered at k × 96 dots per inch, and real clicks land where the
-// buttons are painted.
+// k = max(1, min(⌊dpi / 96⌋, ⌊work area's width / 496⌋)), every picture pixel a
+// k × k block, its shape the 1× outline enlarged, its label lettered at k × 96 dots
+// per inch, and real clicks land where the buttons are painted.
 #include <gtest/gtest.h>
 
 #include "platform/win32/Native.h"
