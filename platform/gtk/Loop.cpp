@@ -15,6 +15,7 @@
 #include "platform/gtk/FormNative.h"
 #include "platform/gtk/Handlers.h"
 #include "platform/gtk/Monitor.h"
+#include "platform/gtk/WindowScale.h"
 
 // Last: X11 defines macros (None, Bool) that the headers above use as names.
 #include <gdk/gdkx.h>
@@ -178,6 +179,7 @@ bool Start(int* argc, char*** argv) {
     std::fprintf(stderr, "tovrel: this program needs an X11 display (set DISPLAY)\n");
     return false;
   }
+  FitWindowScaleToScreen();
   gdk_event_handler_set(&HandleEvent, nullptr, nullptr);
   XSetIOErrorHandler(&DisplayClosed);  // in place of GDK's, which ends with code 1
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, &EndSession, nullptr);
