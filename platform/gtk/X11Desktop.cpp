@@ -205,8 +205,18 @@ void X11SessionCalls::WatchWorkArea(void (*mayHaveChanged)()) const {
 }
 
 // A borderless window without a taskbar entry can be found only where it stands,
-// so it stands on every workspace, as panels and docked strips do.
-void X11SessionCalls::PrepareDockedWindow(GtkWindow* window) const { gtk_window_stick(window); }
+// so it stands on every workspace, as panels and docked strips do. Compositing
+// managers (mutter) draw a shadow around a window that draws none of its own; a
+// window that names the extents of its own frame, none here, gets none, so that
+// nothing is drawn beside the strip's pictures.
+void X11SessionCalls::PrepareDockedWindow(GtkWindow* window) const {
+  gtk_window_stick(window);
+  g_signal_connect_after(window, "realize", G_CALLBACK(+[](GtkWidget* realized, gpointer) {
+                           gdk_window_set_shadow_width(gtk_widget_get_window(realized), 0, 0,
+                                                       0, 0);
+                         }),
+                         nullptr);
+}
 
 // Straight to the X window, and with no border: GTK would not ask again for the
 // place it asked for last, and a manager that gives every window a border of its
