@@ -38,6 +38,8 @@ install_packages() {
   # The native end-to-end tests: X shapes, the accessibility bus and its reader.
   wanted+=(python3-xlib python3-pyatspi at-spi2-core dbus)
   wanted+=(openbox)  # a real window manager, with panels and workspaces
+  # The desktops the strip is tried on, each with its own bar or panel.
+  wanted+=(fluxbox xfwm4 xfce4-panel kwin-x11 mutter i3-wm i3status awesome)
   wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
   install_missing "${wanted[@]}"
   install_japanese_locale

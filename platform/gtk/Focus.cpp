@@ -1,12 +1,10 @@
-// The keyboard focus on Linux: the form's window that has it, as GTK and the X
-// server report it, and the one that had it last while a popup menu holds it.
+// The keyboard focus on Linux: the form's window that has it, as GTK and the
+// display report it, and the one that had it last while a popup menu holds it.
 #include "platform/gtk/Focus.h"
 
 #include "platform/Form.h"
 #include "platform/gtk/FormNative.h"
-
-// Last: X11 defines macros (None, Bool) that the headers above use as names.
-#include <gdk/gdkx.h>
+#include "platform/gtk/Session.h"
 
 namespace platform::gtk {
 namespace {
@@ -15,20 +13,12 @@ GtkWidget* g_lastFocused = nullptr;  // compared only, never used unless still a
 
 void Activate(GtkWidget* window) { gtk_window_present(GTK_WINDOW(window)); }
 
-bool KeyboardFocusIsOurs() {
-  GdkDisplay* display = gdk_display_get_default();
-  if (display == nullptr) return false;
-  ::Window focused = 0;
-  int revertTo = 0;
-  XGetInputFocus(GDK_DISPLAY_XDISPLAY(display), &focused, &revertTo);
-  return focused != 0 && focused != PointerRoot &&
-         gdk_x11_window_lookup_for_display(display, focused) != nullptr;
-}
+bool KeyboardFocusIsOurs() { return CurrentSession().KeyboardFocusIsOurs(); }
 
 void NoteFocus(GtkWidget* window) { g_lastFocused = window; }
 
 // The focus leaving for a window of our own, or held by a popup menu's grab, keeps
-// the last focused form; once the X server has given it to another program's
+// the last focused form; once the display has given it to another program's
 // window, no form of ours is to get it back.
 void NoteFocusLeft() {
   if (!KeyboardFocusIsOurs()) g_lastFocused = nullptr;

@@ -8,7 +8,7 @@ namespace platform::gtk {
 // Makes the window the one with the keyboard focus, as far as the display lets us.
 void Activate(GtkWidget* window);
 
-// Whether the X server gives the keyboard to a window of this program (a popup
+// Whether the display gives the keyboard to a window of this program (a popup
 // menu's grab leaves it where it was).
 bool KeyboardFocusIsOurs();
 

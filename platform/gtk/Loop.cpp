@@ -4,7 +4,6 @@
 #include "platform/gtk/Loop.h"
 
 #include <glib-unix.h>
-#include <unistd.h>
 
 #include <array>
 #include <csignal>
@@ -15,10 +14,8 @@
 #include "platform/gtk/FormNative.h"
 #include "platform/gtk/Handlers.h"
 #include "platform/gtk/Monitor.h"
+#include "platform/gtk/Session.h"
 #include "platform/gtk/WindowScale.h"
-
-// Last: X11 defines macros (None, Bool) that the headers above use as names.
-#include <gdk/gdkx.h>
 
 namespace platform::gtk {
 namespace {
@@ -86,15 +83,6 @@ gboolean EndSession(gpointer) {
     for (Form* form : LoadedForms()) FormEvents::Unload(*form, UnloadMode::AppWindows);
   });
   return G_SOURCE_CONTINUE;
-}
-
-// The X server going away ends an X session: with no display left there is no form
-// to ask, and a close request would end the program the same way, quietly and
-// without writing the settings. Xlib ends the process if this returns, so it
-// never does.
-int DisplayClosed(Display*) {
-  std::fflush(nullptr);
-  ::_exit(0);
 }
 
 // One look at every source of the context: those that are ready are dispatched,
@@ -181,7 +169,7 @@ bool Start(int* argc, char*** argv) {
   }
   FitWindowScaleToScreen();
   gdk_event_handler_set(&HandleEvent, nullptr, nullptr);
-  XSetIOErrorHandler(&DisplayClosed);  // in place of GDK's, which ends with code 1
+  CurrentSession().DisplayOpened();
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, &EndSession, nullptr);
   WatchWorkArea();
   return true;
@@ -194,6 +182,6 @@ void QuitEventLoop() {
 
 bool NoFormsLeft() { return g_noFormsLeft; }
 
-guint32 ServerTime(GdkWindow* window) { return gdk_x11_get_server_time(window); }
+guint32 ServerTime(GdkWindow* window) { return CurrentSession().ServerTime(window); }
 
 }  // namespace platform::gtk

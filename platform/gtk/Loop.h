@@ -42,7 +42,7 @@ void HandleWindowEventsNow();
 // at once, not again to learn that nothing is left.
 void DispatchPendingOnce(bool (*stop)());
 
-// The X server's time now, the clock of its events and grabs (one round trip).
+// The display's time now, the clock of its events and grabs (one round trip).
 guint32 ServerTime(GdkWindow* window);
 
 }  // namespace platform::gtk

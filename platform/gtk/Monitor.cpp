@@ -1,27 +1,21 @@
 // The primary monitor on Linux and the watch on its work area: panels and docks
-// publish it on the root window, and monitors come and go.
+// change it, and monitors come and go.
 #include "platform/gtk/Monitor.h"
 
 #include "platform/Form.h"
 #include "platform/gtk/FormNative.h"
 #include "platform/gtk/Handlers.h"
-
-// Last: X11 defines macros (None, Bool) that the headers above use as names.
-#include <gdk/gdkx.h>
+#include "platform/gtk/Session.h"
 
 namespace platform::gtk {
 namespace {
 
 GdkRectangle g_workArea{};
-
-GdkRectangle CurrentWorkArea() {
-  GdkRectangle area{};
-  if (GdkMonitor* monitor = PrimaryMonitor()) gdk_monitor_get_workarea(monitor, &area);
-  return area;
-}
+guint g_checkSource = 0;  // the pending check, 0 when none
 
 gboolean CheckWorkArea(gpointer) {
-  const GdkRectangle area = CurrentWorkArea();
+  g_checkSource = 0;
+  const GdkRectangle area = PrimaryWorkArea();
   if (gdk_rectangle_equal(&area, &g_workArea)) return G_SOURCE_REMOVE;
   g_workArea = area;
   RunHandler([] {
@@ -30,26 +24,15 @@ gboolean CheckWorkArea(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-void WorkAreaMayHaveChanged() { g_idle_add(&CheckWorkArea, nullptr); }
-
-// Window managers publish the work area of each workspace on the root window, and
-// which workspace is shown: a panel on one workspace only gives that one a work
-// area of its own.
-GdkFilterReturn WatchRootProperties(GdkXEvent* xevent, GdkEvent*, gpointer) {
-  const auto* event = static_cast<const XEvent*>(xevent);
-  if (event->type != PropertyNotify) return GDK_FILTER_CONTINUE;
-  const Atom property = event->xproperty.atom;
-  if (property == gdk_x11_get_xatom_by_name("_NET_WORKAREA") ||
-      property == gdk_x11_get_xatom_by_name("_NET_CURRENT_DESKTOP")) {
-    WorkAreaMayHaveChanged();
-  }
-  return GDK_FILTER_CONTINUE;
+// One check for a burst of changes: reading the area may cost round trips.
+void WorkAreaMayHaveChanged() {
+  if (g_checkSource == 0) g_checkSource = g_idle_add(&CheckWorkArea, nullptr);
 }
 
 }  // namespace
 
 void WatchWorkArea() {
-  g_workArea = CurrentWorkArea();
+  g_workArea = PrimaryWorkArea();
   GdkScreen* screen = gdk_screen_get_default();
   g_signal_connect(screen, "monitors-changed", G_CALLBACK(+[](GdkScreen*, gpointer) {
                      WorkAreaMayHaveChanged();
@@ -59,11 +42,7 @@ void WatchWorkArea() {
                      WorkAreaMayHaveChanged();
                    }),
                    nullptr);
-  GdkWindow* root = gdk_get_default_root_window();
-  gdk_window_set_events(root,
-                        static_cast<GdkEventMask>(gdk_window_get_events(root) |
-                                                  GDK_PROPERTY_CHANGE_MASK));
-  gdk_window_add_filter(root, &WatchRootProperties, nullptr);
+  CurrentSession().WatchWorkArea(&WorkAreaMayHaveChanged);
 }
 
 GdkMonitor* PrimaryMonitor() {
@@ -71,6 +50,11 @@ GdkMonitor* PrimaryMonitor() {
   if (display == nullptr) return nullptr;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   return monitor != nullptr ? monitor : gdk_display_get_monitor(display, 0);
+}
+
+GdkRectangle PrimaryWorkArea() {
+  GdkMonitor* monitor = PrimaryMonitor();
+  return monitor != nullptr ? CurrentSession().WorkArea(monitor) : GdkRectangle{};
 }
 
 }  // namespace platform::gtk

@@ -13,4 +13,8 @@ GdkMonitor* PrimaryMonitor();
 // form (once the change has settled, from an idle source). Called once at start-up.
 void WatchWorkArea();
 
+// The primary monitor's work area in layout pixels: the monitor less the panels and
+// docks at its edges; empty without a display.
+GdkRectangle PrimaryWorkArea();
+
 }  // namespace platform::gtk

@@ -2,8 +2,6 @@
 #include "platform/User.h"
 
 #include <array>
-#include <algorithm>
-#include <vector>
 
 #include "platform/Script.h"
 #include "platform/gtk/Focus.h"
@@ -11,10 +9,7 @@
 #include "platform/gtk/HandleTables.h"
 #include "platform/gtk/Keys.h"
 #include "platform/gtk/Monitor.h"
-
-// Last: X11 defines macros (None, Bool) that the headers above use as names.
-#include <X11/extensions/shape.h>
-#include <gdk/gdkx.h>
+#include "platform/gtk/Session.h"
 
 namespace platform::user {
 namespace {
@@ -56,41 +51,6 @@ int VirtualKeyOf(guint keyval) {
   }
 }
 
-// Sets one of the X window's shapes (drawn or input) to region; null: none. The
-// region is in layout pixels; the X window has GDK's scale, so each of its
-// rectangles is enlarged by that.
-void SetXShape(GdkWindow* gdkWindow, int kind, const cairo_region_t* region) {
-  const int scale = std::max(1, gdk_window_get_scale_factor(gdkWindow));
-  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
-  const ::Window xWindow = GDK_WINDOW_XID(gdkWindow);
-  if (region == nullptr) {
-    XShapeCombineMask(display, xWindow, kind, 0, 0, 0, ShapeSet);
-    return;
-  }
-  std::vector<XRectangle> rects(static_cast<std::size_t>(cairo_region_num_rectangles(region)));
-  for (std::size_t i = 0; i < rects.size(); ++i) {
-    cairo_rectangle_int_t rect;
-    cairo_region_get_rectangle(region, static_cast<int>(i), &rect);
-    rects[i] = XRectangle{static_cast<short>(rect.x * scale), static_cast<short>(rect.y * scale),
-                          static_cast<unsigned short>(rect.width * scale),
-                          static_cast<unsigned short>(rect.height * scale)};
-  }
-  XShapeCombineRectangles(display, xWindow, kind, 0, 0, rects.data(),
-                          static_cast<int>(rects.size()), ShapeSet, YXBanded);
-}
-
-// The window is realized when its form loads, so its GDK window exists. The shapes
-// go to the X window alone, once each: GDK would keep the shape of a hidden window
-// to itself until the window is shown, and the strip is never to be shown, not even
-// for one frame, without its shape, as a window of Windows is not. GDK is never
-// told of them, so it has no shape of its own to give the window again.
-void SetShape(GtkWidget* window, const cairo_region_t* shape) {
-  GdkWindow* gdkWindow = gtk_widget_get_window(window);
-  if (gdkWindow == nullptr) return;
-  SetXShape(gdkWindow, ShapeBounding, shape);
-  SetXShape(gdkWindow, ShapeInput, shape);
-}
-
 }  // namespace
 
 // Giving a window its shape costs a trip to the X server and a repaint, so a shape
@@ -103,7 +63,7 @@ bool SetWindowRgn(WindowHandle window, RegionHandle region, bool redraw) {
   if (form == nullptr || form->GetNative() == nullptr) return false;
   Form::Native& native = *form->GetNative();
   if (region == RegionHandle{}) {
-    SetShape(widget, nullptr);
+    gtk::CurrentSession().SetShape(widget, nullptr);
     native.shape.Reset();
   } else {
     const cairo_region_t* found = gtk::FindRegion(region);
@@ -113,17 +73,14 @@ bool SetWindowRgn(WindowHandle window, RegionHandle region, bool redraw) {
       return true;
     }
     native.shape = gtk::TakeRegion(region);
-    SetShape(widget, native.shape.get());
+    gtk::CurrentSession().SetShape(widget, native.shape.get());
   }
   if (redraw) gtk_widget_queue_draw(widget);
   return true;
 }
 
 PixelRect WorkArea() {
-  GdkMonitor* monitor = gtk::PrimaryMonitor();
-  if (monitor == nullptr) return {};
-  GdkRectangle area;
-  gdk_monitor_get_workarea(monitor, &area);
+  const GdkRectangle area = gtk::PrimaryWorkArea();
   return {area.x, area.y, area.x + area.width, area.y + area.height};
 }
 
@@ -164,7 +121,9 @@ bool SetWindowPosTopmost(WindowHandle window) {
 
 namespace platform::gtk {
 // The same shapes again, as they are to be at the window's scale now.
-void ApplyShape(GtkWidget* window, const cairo_region_t* shape) { user::SetShape(window, shape); }
+void ApplyShape(GtkWidget* window, const cairo_region_t* shape) {
+  CurrentSession().SetShape(window, shape);
+}
 }  // namespace platform::gtk
 
 namespace platform::gtk {

@@ -1,11 +1,13 @@
 """The strip as the desktop sees it: its shape, place, title, hints and pixels."""
 
-from tovrel_e2e.display import SCREEN_HEIGHT, AnnouncedWorkArea, start_xvfb
+from Xlib import Xatom
+
+from tovrel_e2e.display import SCREEN_HEIGHT, AnnouncedWorkArea, make_panel, start_xvfb
 from tovrel_e2e.game import Game
 from tovrel_e2e.input import click
 from tovrel_e2e.screen import Screen
-from tovrel_e2e.strip import (LEVEL_ONE_SHAPE_PIXELS, STRIP_HEIGHT, STRIP_WIDTH, picture,
-                              read_board, wait_for_strip)
+from tovrel_e2e.strip import (LEVEL_ONE_SHAPE_PIXELS, STRIP_HEIGHT, STRIP_WIDTH,
+                              outline_mismatches, wait_for_strip)
 from tovrel_e2e.testcase import GameTestCase, main
 from tovrel_e2e.wait import wait_until
 
@@ -42,6 +44,37 @@ class StripTest(GameTestCase):
                    SCREEN_HEIGHT - 100 - STRIP_HEIGHT, 3,
                    what="the strip above the grown panel")
         self.assertEqual(len(self.screen.shape_pixels(strip)), LEVEL_ONE_SHAPE_PIXELS)
+
+    def test_docked_beside_the_docks_where_no_work_area_is_published(self):
+        # No window manager publishes a work area: the docks' reserved edges make it.
+        _, strip = self.start_game()
+        bottom = make_panel(self.screen, "bottom", 40)  # destroyed by the last case
+        left = make_panel(self.screen, "left", 60)
+        self.addCleanup(left.destroy)
+        strut = self.screen.atom("_NET_WM_STRUT")
+        partial = self.screen.atom("_NET_WM_STRUT_PARTIAL")
+        cases = [  # what changes, and the strip's left and top after it
+            ("two docks shown", lambda: None, 60, SCREEN_HEIGHT - 40 - STRIP_HEIGHT),
+            ("the bottom dock reserves more",
+             lambda: bottom.change_property(partial, Xatom.CARDINAL, 32,
+                                            [0, 0, 0, 100] + [0] * 7 + [1023]),
+             60, SCREEN_HEIGHT - 100 - STRIP_HEIGHT),
+            ("the bottom dock keeps only the plain form, whole edges",
+             lambda: (bottom.change_property(strut, Xatom.CARDINAL, 32, [0, 0, 0, 30]),
+                      bottom.delete_property(partial)),
+             60, SCREEN_HEIGHT - 30 - STRIP_HEIGHT),
+            ("the left dock hidden", left.unmap, 0, SCREEN_HEIGHT - 30 - STRIP_HEIGHT),
+            ("the bottom dock gone", bottom.destroy, 0, SCREEN_HEIGHT - STRIP_HEIGHT),
+        ]
+        for what, change, x, y in cases:
+            with self.subTest(what):
+                change()
+                self.screen.display.sync()
+                wanted = (x, y, STRIP_WIDTH, STRIP_HEIGHT)
+                try:
+                    wait_until(lambda: self.screen.geometry(strip) == wanted, 3, what=what)
+                except AssertionError:
+                    self.assertEqual(self.screen.geometry(strip), wanted, what)
 
     def test_presses_outside_the_shape_reach_the_window_behind(self):
         _, strip = self.start_game()
@@ -100,21 +133,8 @@ class StripTest(GameTestCase):
     def test_shows_the_pictures_in_their_own_colours(self):
         _, strip = self.start_game()
         x0, y0, _, _ = self.screen.geometry(strip)
-        shape = self.screen.shape_pixels(strip)
         shown = self.screen.pixels(x0, y0, STRIP_WIDTH, STRIP_HEIGHT)
-        for number, left in ((1, 0), (2, 16), (3, 32)):
-            button = picture(number)
-            wrong = [(x, y) for (x, y) in shape if left <= x < left + 16 and 16 <= y < 32
-                     and shown[y][x] != button[y - 16][x - left]]
-            self.assertEqual(wrong, [], f"button {number} differs from its picture")
-        # The score panel, away from the label.
-        panel = picture(0)
-        wrong = [(x, y) for (x, y) in shape if x < 48 and y < 16 and not (3 <= y <= 14)
-                 and shown[y][x] != panel[y][x]]
-        self.assertEqual(wrong, [], "the score panel differs from its picture")
-        board = read_board(self.screen, strip)
-        self.assertEqual(board[:26], [0] * 26)
-        self.assertTrue(all(4 <= code <= 6 for code in board[26:]), board)
+        self.assertEqual(outline_mismatches(shown, self.screen.shape_pixels(strip)), [])
 
 
 if __name__ == "__main__":
