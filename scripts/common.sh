@@ -39,6 +39,7 @@ install_packages() {
   wanted+=(python3-xlib python3-pyatspi at-spi2-core dbus)
   wanted+=(openbox)  # a real window manager, with panels and workspaces
   wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
+  wanted+=(wine)  # /usr/bin/wine: a Windows test starts a program by its Unix path
   install_missing "${wanted[@]}"
   install_japanese_locale
   install_german_locale
