@@ -25,46 +25,19 @@
 #include "rgn/mod_RGN_Proc.h"
 #include "tests/GameFixture.h"
 #include "tests/TestSupport.h"
+#include "tests/win32/GameProcess.h"
+#include "tests/win32/SmallDisk.h"
 
 using namespace std::chrono_literals;
 using testing_support::ReadFileBytes;
+using testing_support::SmallDisk;
+using testing_support::UnixTempFolder;
 using testing_support::WriteFileBytes;
 namespace fs = std::filesystem;
 
 namespace {
 
-// The path of a Windows file as the system's functions take it at any length.
-std::wstring Extended(const fs::path& path) { return L"\\\\?\\" + path.wstring(); }
-
-// A folder of its own under drive Z:, which is the Unix root, so that Unix programs
-// (mount) reach it by the same path without the drive.
-class UnixTempFolder {
- public:
-  explicit UnixTempFolder(const std::wstring& hint) {
-    static int counter = 0;
-    unix_ = L"/tmp/tovrel_" + hint + L"_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-            std::to_wstring(counter++);
-    std::wstring windows = L"Z:" + unix_;
-    for (wchar_t& c : windows) {
-      if (c == L'/') c = L'\\';
-    }
-    path_ = windows;
-    fs::create_directories(path_);
-  }
-  ~UnixTempFolder() {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(Extended(path_), ignored)) {
-      ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    fs::remove_all(Extended(path_), ignored);
-  }
-  const fs::path& Path() const { return path_; }
-  const std::wstring& Unix() const { return unix_; }
-
- private:
-  std::wstring unix_;
-  fs::path path_;
-};
+using testing_support::Extended;
 
 std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
 
@@ -138,24 +111,6 @@ class Program {
   HANDLE output_ = nullptr;
 };
 
-// Starts a Unix program, given by its Unix path. Wine gives no handle to wait on: a
-// caller waits for what the program does.
-void RunUnix(const std::wstring& program, const std::wstring& arguments) {
-  std::wstring executable = L"Z:" + program;
-  for (wchar_t& c : executable) {
-    if (c == L'/') c = L'\\';
-  }
-  std::wstring commandLine = executable + L" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &info)) {
-    ::CloseHandle(info.hThread);
-    ::CloseHandle(info.hProcess);
-  }
-}
-
 fs::path WriterProgram() {
   return fs::path(platform::App::Path()) / L"tovrel_settings_writer.exe";
 }
@@ -201,55 +156,6 @@ std::string Described(const std::vector<std::wstring>& names) {
   for (const std::wstring& name : names) text += platform::ToUtf8(name) + " ";
   return text;
 }
-
-// A small disk of its own at the folder: a tmpfs mounted there, for as long as the
-// object lives. Mounting needs root; Mounted() says whether it worked.
-class SmallDisk {
- public:
-  SmallDisk(const UnixTempFolder& folder, int kibibytes) : folder_(folder) {
-    RunUnix(L"/bin/mount", L"-t tmpfs -o size=" + std::to_wstring(kibibytes) + L"k tmpfs " +
-                               folder.Unix());
-    mounted_ = WaitForMount(true);
-  }
-  ~SmallDisk() {
-    if (!mounted_) return;
-    RunUnix(L"/bin/umount", L"-l " + folder_.Unix());
-    WaitForMount(false);
-  }
-  bool Mounted() const { return mounted_; }
-
-  // Writes a file until the disk holds no more.
-  void Fill() {
-    HANDLE filler = ::CreateFileW((folder_.Path() / L"filler").c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    const std::string block(4096, 'f');
-    DWORD put = 0;
-    while (::WriteFile(filler, block.data(), static_cast<DWORD>(block.size()), &put, nullptr) &&
-           put == block.size()) {
-    }
-    for (DWORD size = 2048; size > 0; size /= 2) {
-      while (::WriteFile(filler, block.data(), size, &put, nullptr) && put == size) {
-      }
-    }
-    ::CloseHandle(filler);
-  }
-
- private:
-  // Whether the disk comes to be mounted (or gone) within a few seconds.
-  bool WaitForMount(bool mounted) const {
-    const std::string entry = " " + platform::ToUtf8(folder_.Unix()) + " tmpfs ";
-    for (int i = 0; i < 100; ++i) {
-      if ((ReadFileBytes(L"Z:\\proc\\mounts").find(entry) != std::string::npos) == mounted) {
-        return true;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
-  const UnixTempFolder& folder_;
-  bool mounted_ = false;
-};
 
 enum class Outcome { Stored, NotStored, Either };
 
@@ -444,7 +350,7 @@ TEST(SettingsWrite, AnExecutableBeyond260CharactersStoresAndReadsItsBest) {
   const fs::path settings = Extended(folder / L"Tovrel.ini");
   for (const char* best : {"1", "2"}) {
     SCOPED_TRACE(std::string("storing ") + best);
-    RunUnix(L"/usr/bin/wine", unixPath + L" increment");
+    testing_support::RunUnixProgram(L"/usr/bin/wine", unixPath + L" increment");
     const std::string line = std::string("HIGHSCORE=") + best + "\r\n";
     const auto until = std::chrono::steady_clock::now() + 20s;
     while ((!fs::exists(settings) || ReadFileBytes(settings).find(line) == std::string::npos) &&
