@@ -29,7 +29,8 @@ UnixTempFolder::UnixTempFolder(const std::wstring& hint) {
 UnixTempFolder::~UnixTempFolder() {
   std::error_code ignored;
   // Read-only files would otherwise stay behind; deep ones need the extended path.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(Extended(path_), ignored)) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(Extended(path_), ignored)) {
     ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   std::filesystem::remove_all(Extended(path_), ignored);

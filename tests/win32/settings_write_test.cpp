@@ -313,18 +313,19 @@ TEST(SettingsWrite, AFileLargerThanAnySettingsFileIsNeitherReadNorRewritten) {
 
 class LargeSettingsGame : public testing_support::GameTest {};
 
+// The game beside such a file starts as beside none, with a best of 0, and reports
+// a lost game's best as not stored.
 TEST_F(LargeSettingsGame, StartsAtZeroAndReportsTheBestAsNotStored) {
   const std::string bytes =
-      "[DATA]\r\nHIGHSCORE=77\r\n" +
-      std::string(platform::profile::kLargestProfileFile, ';');
+      "[DATA]\r\nHIGHSCORE=77\r\n" + std::string(platform::profile::kLargestProfileFile, ';');
   WriteFileBytes(SettingsFile(), bytes);
   Form1& game = StartGame();
   EXPECT_EQ(game.HighScore, 0);
   EXPECT_EQ(game.Label1.Caption(), L"Click!");
   LoseWith(game, 50);
-  EXPECT_EQ(script_.messages,
-            (std::vector<std::wstring>{
-                L"負け！", L"ハイスコアを保存できませんでした。\n保存先: " + SettingsFile().wstring()}));
+  const std::wstring notStored =
+      L"ハイスコアを保存できませんでした。\n保存先: " + SettingsFile().wstring();
+  EXPECT_EQ(script_.messages, (std::vector<std::wstring>{L"負け！", notStored}));
   EXPECT_TRUE(ReadFileBytes(SettingsFile()) == bytes) << "the file must stay as it was";
 }
 

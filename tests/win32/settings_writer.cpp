@@ -1,7 +1,7 @@
 // A second program at the settings file, for the Windows settings tests: one that
 // stores bests through the game's own path into the settings file beside itself,
-// reads the best from there and stores one more, or holds a file open as an editor or a backup program
-// would.
+// reads the best from there and stores one more, or holds a file open as an editor
+// or a backup program would.
 //
 //   tovrel_settings_writer store <first> <last>
 //       stores first, first + 1, ... last; prints "stored <n>" after each; ends
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     return Store(std::atol(argv[2]), std::atol(argv[3]));
   }
   if (argc == 2 && std::strcmp(argv[1], "increment") == 0) {
-    const long best = platform::CLng(platform::Val(mod_RGN_Proc::ReadIniValue(L"DATA", L"HIGHSCORE")));
+    const std::wstring stored = mod_RGN_Proc::ReadIniValue(L"DATA", L"HIGHSCORE");
+    const long best = platform::CLng(platform::Val(stored));
     return Store(best + 1, best + 1);
   }
   if (argc == 4 && std::strcmp(argv[1], "hold") == 0) return Hold(argv[2], argv[3]);
