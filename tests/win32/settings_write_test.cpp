@@ -261,7 +261,9 @@ TEST(SettingsWrite, AWriterKilledInTheMiddleLeavesAWholeFile) {
   }
   WriteFileBytes(file, old);
   const fs::path writer = WriterIn(folder.Path());
-  std::mt19937 random(std::random_device{}());
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
   std::uniform_int_distribution<int> delay(0, 400);
   long next = 1000;
   for (int round = 0; round < 10; ++round) {
