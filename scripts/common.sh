@@ -41,6 +41,7 @@ install_packages() {
   # The desktops the strip is tried on, each with its own bar or panel.
   wanted+=(fluxbox xfwm4 xfce4-panel kwin-x11 mutter i3-wm i3status awesome)
   wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
+  wanted+=(wine)  # /usr/bin/wine: a Windows test starts a program by its Unix path
   install_missing "${wanted[@]}"
   install_japanese_locale
   install_german_locale
