@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -372,38 +373,50 @@ std::wstring StoredValue(const std::wstring& section, const std::wstring& key,
   return FindValue(bytes, section, key);
 }
 
+using Keeps = std::function<bool(const std::wstring&)>;
+
 // A link (a dotfile manager's, say) is followed to its file, which is replaced where
 // it lies; a link to no file yet makes that file, in a folder that exists. The file
 // is read again and replaced while the folder is locked against every other writer,
-// so that no write is lost between another's reading and its rename.
-bool StoreValue(const std::wstring& section, const std::wstring& key, const std::wstring& value,
-                const std::wstring& path) {
-  if (!CanStore(section, key, value)) return false;
+// so that no write is lost between another's reading and its rename. A file that
+// may not be replaced is still read, so that a value it keeps is kept.
+StoreResult StoreValue(const std::wstring& section, const std::wstring& key,
+                       const std::wstring& value, const std::wstring& path, const Keeps& keeps) {
+  const auto keptOr = [&](const std::string& bytes, StoreResult otherwise) {
+    return keeps && keeps(FindValue(bytes, section, key)) ? StoreResult::Kept : otherwise;
+  };
+  if (!CanStore(section, key, value)) return StoreResult::Failed;
   const std::optional<std::string> named = FileSystemPath(path);
-  if (!named) return false;
+  if (!named) return StoreResult::Failed;
   const std::optional<Location> where = Locate(*named, true);
-  if (!where || !where->trusted) return false;
-  FileDescriptor folder(
-      ::openat(where->folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0 || !Lock(folder.get(), LOCK_EX)) return false;
-  RemoveLeftovers(folder.get(), where->name);
+  if (!where) return StoreResult::Failed;
   std::string bytes;
   struct stat info {};
+  if (!where->trusted) {
+    const bool read = ReadWholeFile(*where, bytes, info) == ReadResult::Read;
+    return read ? keptOr(bytes, StoreResult::Failed) : StoreResult::Failed;
+  }
+  FileDescriptor folder(
+      ::openat(where->folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0 || !Lock(folder.get(), LOCK_EX)) return StoreResult::Failed;
+  RemoveLeftovers(folder.get(), where->name);
   std::optional<struct stat> old;
   switch (ReadWholeFile(*where, bytes, info)) {
     case ReadResult::Failed:
-      return false;
+      return StoreResult::Failed;
     case ReadResult::Missing:
       break;
     case ReadResult::Read:
-      if (!MayWrite(*where)) return false;
       old = info;
       break;
   }
+  if (keptOr(bytes, StoreResult::Stored) == StoreResult::Kept) return StoreResult::Kept;
+  if (old && !MayWrite(*where)) return StoreResult::Failed;
   const std::optional<std::string> edited = WithValue(bytes, section, key, value);
-  if (!edited) return true;
-  if (edited->size() > kLargestProfileFile) return false;  // it could not be read back
-  return ReplaceFile(folder.get(), where->name, *edited, old);
+  if (!edited) return StoreResult::Stored;  // it holds that value already
+  if (edited->size() > kLargestProfileFile) return StoreResult::Failed;  // unreadable then
+  return ReplaceFile(folder.get(), where->name, *edited, old) ? StoreResult::Stored
+                                                              : StoreResult::Failed;
 }
 
 }  // namespace
@@ -429,10 +442,16 @@ void ReadProfileValue(const std::wstring& section, const std::wstring& key,
 
 bool WriteProfileValue(const std::wstring& section, const std::wstring& key,
                        const std::wstring& value, const std::wstring& path) {
+  return WriteProfileValueUnlessKept(section, key, value, path, nullptr) == StoreResult::Stored;
+}
+
+StoreResult WriteProfileValueUnlessKept(const std::wstring& section, const std::wstring& key,
+                                        const std::wstring& value, const std::wstring& path,
+                                        const std::function<bool(const std::wstring&)>& keeps) {
   try {
-    return StoreValue(section, key, value, path);
+    return StoreValue(section, key, value, path, keeps);
   } catch (...) {
-    return false;
+    return StoreResult::Failed;
   }
 }
 

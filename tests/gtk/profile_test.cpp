@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +23,13 @@
 
 #include "platform/Profile.h"
 #include "platform/ProfileText.h"
-#include "platform/gtk/ProfileSeam.h"
+#include "tests/gtk/StoppedWriter.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
+using testing_support::StoppedWriter;
+using testing_support::WaitsForALock;
+using testing_support::WaitUntil;
 
 namespace {
 
@@ -524,42 +526,6 @@ TEST_F(ProfileFile, ALinkToNoFileGetsItsFileOnTheFirstBest) {
   EXPECT_FALSE(Store(loop));
 }
 
-namespace {
-
-// A writer in a child process that stops when its temporary file is complete, just
-// before the rename, until the parent lets it go on (or kills it).
-int gStopped[2];   // the child says it has stopped
-int gGoOn[2];      // the parent lets it go on
-
-void StopBeforeRename() {
-  const char stopped = 's';
-  (void)!::write(gStopped[1], &stopped, 1);
-  char goOn = 0;
-  (void)!::read(gGoOn[0], &goOn, 1);
-}
-
-pid_t StartStoppedWriter(const fs::path& file, const std::wstring& value) {
-  EXPECT_EQ(::pipe(gStopped), 0);
-  EXPECT_EQ(::pipe(gGoOn), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    platform::profile::SetBeforeRename(StopBeforeRename);
-    ::_exit(Store(file, value) ? 0 : 1);
-  }
-  char stopped = 0;
-  EXPECT_EQ(::read(gStopped[0], &stopped, 1), 1) << "the writer never reached its rename";
-  return child;
-}
-
-int Finish(pid_t child) {
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  for (int fd : {gStopped[0], gStopped[1], gGoOn[0], gGoOn[1]}) ::close(fd);
-  return status;
-}
-
-}  // namespace
-
 // A write killed before its rename leaves its temporary file and the file as it
 // was; the next write removes the leftover.
 TEST_F(ProfileFile, ATemporaryFileOutlivesItsWriterOnlyUntilTheNextWrite) {
@@ -569,10 +535,10 @@ TEST_F(ProfileFile, ATemporaryFileOutlivesItsWriterOnlyUntilTheNextWrite) {
   fs::create_symlink("repo/Tovrel.ini", file);
   const std::vector<std::string> clean = Listing(folder_);
 
-  const pid_t killed = StartStoppedWriter(file, L"111");
+  StoppedWriter killed(Wide(file), L"111");
   EXPECT_EQ(Listing(folder_).size(), clean.size() + 1) << "the writer has its temporary file";
-  ::kill(killed, SIGKILL);
-  const int status = Finish(killed);
+  ::kill(killed.Pid(), SIGKILL);
+  const int status = killed.Finish();
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(ReadBytes(folder_ / "repo" / "Tovrel.ini"), kOld) << "the file is as it was";
   EXPECT_EQ(Listing(folder_).size(), clean.size() + 1) << "the killed writer left its file";
@@ -583,32 +549,6 @@ TEST_F(ProfileFile, ATemporaryFileOutlivesItsWriterOnlyUntilTheNextWrite) {
 }
 
 namespace {
-
-// Whether the process waits for a flock that another holds (a "->" line of
-// /proc/locks: "1: -> FLOCK  ADVISORY  WRITE <pid> ...").
-bool WaitsForALock(pid_t process) {
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  const std::string pid = " " + std::to_string(process) + " ";
-  while (std::getline(locks, line)) {
-    if (line.find("-> FLOCK") != std::string::npos && line.find(pid) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Waits until `child` either ends (true) or waits for a lock (false).
-bool EndsBeforeWaiting(pid_t child, int& status) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (::waitpid(child, &status, WNOHANG) == child) return true;
-    if (WaitsForALock(child)) return false;
-    ::usleep(1000);
-  }
-  ADD_FAILURE() << "the second writer neither ended nor waited";
-  return false;
-}
 
 pid_t StartWriter(const fs::path& file, const std::wstring& key, const std::wstring& value) {
   const pid_t child = ::fork();
@@ -625,15 +565,18 @@ pid_t StartWriter(const fs::path& file, const std::wstring& key, const std::wstr
 TEST_F(ProfileFile, TwoWritesAtOnceLoseNeitherWrite) {
   const fs::path file = folder_ / "Tovrel.ini";
   WriteBytes(file, "[DATA]\r\nHIGHSCORE=400\r\n");
-  const pid_t first = StartStoppedWriter(file, L"333");
+  StoppedWriter first(Wide(file), L"333");
   const pid_t second = StartWriter(file, L"OTHER", L"5");
   int secondStatus = 0;
-  EXPECT_FALSE(EndsBeforeWaiting(second, secondStatus))
-      << "the second write did not wait for the first";
-  const char goOn = 'g';
-  EXPECT_EQ(::write(gGoOn[1], &goOn, 1), 1);
-  const int firstStatus = Finish(first);
-  if (::waitpid(second, &secondStatus, 0) != second && errno != ECHILD) ADD_FAILURE();
+  bool ended = false;
+  EXPECT_TRUE(WaitUntil([&] {
+    ended = ::waitpid(second, &secondStatus, WNOHANG) == second;
+    return ended || WaitsForALock(second);
+  })) << "the second writer neither ended nor waited";
+  EXPECT_FALSE(ended) << "the second write did not wait for the first";
+  first.GoOn();
+  const int firstStatus = first.Finish();
+  if (!ended) ::waitpid(second, &secondStatus, 0);
   EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
   EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0);
   EXPECT_EQ(ReadBytes(file), "[DATA]\r\nHIGHSCORE=333\r\nOTHER=5\r\n");
