@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -86,7 +88,25 @@ class FileDescriptor {
 // anyway.
 bool IsTrustedOwner(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
 
-bool OthersMayWrite(const struct stat& folder) { return (folder.st_mode & 022) != 0; }
+// Whether the group is the user's own private one (its name and gid are the user's,
+// and it lists nobody else), as user-private-group systems give each user, where
+// a umask of 002 makes folders writable by the group.
+bool IsOwnPrivateGroup(gid_t gid) {
+  const passwd* user = ::getpwuid(::geteuid());
+  if (user == nullptr || user->pw_gid != gid) return false;
+  const std::string userName = user->pw_name;
+  const group* found = ::getgrgid(gid);
+  if (found == nullptr || userName != found->gr_name) return false;
+  for (char** member = found->gr_mem; *member != nullptr; ++member) {
+    if (userName != *member) return false;
+  }
+  return true;
+}
+
+bool OthersMayWrite(const struct stat& folder) {
+  if ((folder.st_mode & S_IWOTH) != 0) return true;
+  return (folder.st_mode & S_IWGRP) != 0 && !IsOwnPrivateGroup(folder.st_gid);
+}
 
 // Whether nobody but this user and root can create, rename or remove names in the
 // folder: the only kind of folder a settings file is replaced in.

@@ -722,6 +722,9 @@ TEST_F(OtherUser, AFileOthersCouldMoveIsReadButNotReplaced) {
       {"in a folder of the other user", {{"shared", 0755, true}}, {}, "shared/Tovrel.ini", false},
       {"in a folder of the other user's group", {{"shared", 0775, false}}, {},
        "shared/Tovrel.ini", false},
+      // A user's private group (root's here) is the user's own.
+      {"in a folder of the player's own group", {{"own", 0775, false}}, {}, "own/Tovrel.ini",
+       true},
       {"below a folder everybody writes", {{"shared", 0777, false}, {"shared/mine", 0700, false}},
        {}, "shared/mine/Tovrel.ini", false},
       {"linked into a folder everybody writes",
