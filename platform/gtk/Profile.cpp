@@ -64,12 +64,6 @@ class FileDescriptor {
     return *this;
   }
   int get() const { return fd_; }
-  // Closes now, so that the caller learns whether the last writes failed.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
 
  private:
   int fd_;
@@ -311,8 +305,12 @@ std::optional<std::string> RandomTemporaryName(const std::string& name) {
 // files' naming, that no writer holds locked. A writer locks its file for as long
 // as it lives, in whatever pid namespace it runs.
 void RemoveLeftovers(int folder, const std::string& name) {
-  DIR* directory = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory) return;
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* directory = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (!directory) {
+    if (listing >= 0) ::close(listing);
+    return;
+  }
   while (const dirent* entry = ::readdir(directory)) {
     if (!IsTemporaryName(entry->d_name, name)) continue;
     FileDescriptor file(::openat(folder, entry->d_name,
@@ -370,7 +368,7 @@ bool ReplaceFile(int folder, const std::string& name, std::string_view bytes,
     return false;
   }
   ::fsync(folder);  // the rename itself reaches the disk
-  return file.Close();
+  return true;  // the temporary file, now the file, stays locked until it is closed
 }
 
 // Whether this process may change the file in place, as the Windows functions
