@@ -704,52 +704,71 @@ TEST_F(OtherUser, ALinkPlantedInAFolderOthersCanWriteLeadsNoWriteAstray) {
 // sticky folder on the way is harmless where the entry in it is the player's, as a
 // game folder made under /tmp.
 TEST_F(OtherUser, AFileOthersCouldMoveIsReadButNotReplaced) {
+  enum Owner { kMine, kOthers, kOthersGroup };  // the folder's user or group
   struct Step {
     std::string path;
     mode_t mode;
-    bool others;  // owned by the other user
+    Owner owner;
   };
   const struct {
     const char* name;
-    std::vector<Step> folders;   // made in order, below the case's folder
+    std::vector<Step> folders;  // made in order, below the case's folder
     std::vector<std::pair<std::string, std::string>> links;  // where, target below the case
-    std::string file;            // where the settings file's text lies
+    std::string file;                                        // where the settings file's text lies
     bool stored;
   } cases[] = {
-      {"in a folder everybody writes", {{"shared", 0777, false}}, {}, "shared/Tovrel.ini", false},
-      {"in a sticky folder everybody writes", {{"shared", 01777, false}}, {},
-       "shared/Tovrel.ini", false},
-      {"in a folder of the other user", {{"shared", 0755, true}}, {}, "shared/Tovrel.ini", false},
-      {"in a folder of the other user's group", {{"shared", 0775, false}}, {},
-       "shared/Tovrel.ini", false},
+      {"in a folder everybody writes", {{"shared", 0777, kMine}}, {}, "shared/Tovrel.ini", false},
+      {"in a sticky folder everybody writes",
+       {{"shared", 01777, kMine}},
+       {},
+       "shared/Tovrel.ini",
+       false},
+      {"in a folder of the other user",
+       {{"shared", 0755, kOthers}},
+       {},
+       "shared/Tovrel.ini",
+       false},
+      {"in a folder of the other user's group",
+       {{"shared", 0775, kOthersGroup}},
+       {},
+       "shared/Tovrel.ini",
+       false},
       // A user's private group (root's here) is the user's own.
-      {"in a folder of the player's own group", {{"own", 0775, false}}, {}, "own/Tovrel.ini",
-       true},
-      {"below a folder everybody writes", {{"shared", 0777, false}, {"shared/mine", 0700, false}},
-       {}, "shared/mine/Tovrel.ini", false},
+      {"in a folder of the player's own group", {{"own", 0775, kMine}}, {}, "own/Tovrel.ini", true},
+      {"below a folder everybody writes",
+       {{"shared", 0777, kMine}, {"shared/mine", 0700, kMine}},
+       {},
+       "shared/mine/Tovrel.ini",
+       false},
       {"linked into a folder everybody writes",
-       {{"config", 0755, false}, {"shared", 0777, false}},
-       {{"config/Tovrel.ini", "shared/Tovrel.ini"}}, "shared/Tovrel.ini", false},
+       {{"config", 0755, kMine}, {"shared", 0777, kMine}},
+       {{"config/Tovrel.ini", "shared/Tovrel.ini"}},
+       "shared/Tovrel.ini",
+       false},
       {"linked through a folder everybody writes back home",
-       {{"config", 0755, false}, {"shared", 0777, false}, {"repo", 0755, false}},
+       {{"config", 0755, kMine}, {"shared", 0777, kMine}, {"repo", 0755, kMine}},
        {{"config/Tovrel.ini", "shared/next.ini"}, {"shared/next.ini", "repo/Tovrel.ini"}},
-       "repo/Tovrel.ini", false},
+       "repo/Tovrel.ini",
+       false},
       // The player's own entries in a sticky folder stay the player's.
       {"below a sticky folder, in the player's own",
-       {{"sticky", 01777, false}, {"sticky/mine", 0700, false}}, {}, "sticky/mine/Tovrel.ini",
+       {{"sticky", 01777, kMine}, {"sticky/mine", 0700, kMine}},
+       {},
+       "sticky/mine/Tovrel.ini",
        true},
       {"linked through the player's link in a sticky folder",
-       {{"config", 0755, false}, {"sticky", 01777, false}, {"repo", 0755, false}},
+       {{"config", 0755, kMine}, {"sticky", 01777, kMine}, {"repo", 0755, kMine}},
        {{"config/Tovrel.ini", "sticky/next.ini"}, {"sticky/next.ini", "repo/Tovrel.ini"}},
-       "repo/Tovrel.ini", true},
+       "repo/Tovrel.ini",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path root = folder_ / c.name;
     PutFolder(root, 0755);
     for (const Step& folder : c.folders) {
-      PutFolder(root / folder.path, folder.mode, folder.others ? uid_ : 0,
-                folder.path == "shared" && folder.mode == 0775 ? gid_ : 0);
+      PutFolder(root / folder.path, folder.mode, folder.owner == kOthers ? uid_ : 0,
+                folder.owner == kOthersGroup ? gid_ : 0);
     }
     for (const auto& [where, target] : c.links) fs::create_symlink(root / target, root / where);
     PutFile(root / c.file, kOld);
