@@ -116,22 +116,31 @@ void Form1::InsertChosenHand() {
 }
 
 // An enemy hand reached cell 1: the game is over. A new best score is stored and
-// announced. The file is read again first: another copy of the game, or a file that
-// could not be read at start-up, may hold as good a score by now, which must not be
-// lowered; then there is nothing to store and nothing to announce. The score is
-// written before its message box opens, so that no other copy can store a better
-// one in between while the box waits for the player, and so that it stays stored
-// if the session ends while the box is open. A score that could not be written is
-// not announced as registered: the player reads why instead, and where.
+// announced. The file is read again as the score is stored, with every other copy
+// of the game held off until it is: another copy, or a file that could not be read
+// at start-up, may hold as good a score by now, which must not be lowered; then
+// there is nothing to store and nothing to announce. The score is written before
+// its message box opens, so that it stays stored if the session ends while the box
+// is open. A score that could not be written is not announced as registered: the
+// player reads why instead, and where.
 void Form1::LoseGame() {
   platform::MsgBox(L"負け！");
-  if (Score > HighScore && Score > StoredHighScore()) {
-    const std::wstring score = platform::ToText(Score);
-    if (WriteIniValue(L"DATA", L"HIGHSCORE", score)) {
-      platform::MsgBox(L"ハイスコア登録！（" + score + L"）");
-    } else {
-      platform::MsgBox(L"ハイスコアを保存できませんでした。\n保存先: " + SettingsFile(),
-                       platform::MsgBoxIcon::Exclamation);
+  if (Score > HighScore) {
+    const std::int32_t score = Score;
+    const std::wstring text = platform::ToText(score);
+    const auto storedIsAsGood = [score](const std::wstring& stored) {
+      return platform::CLng(platform::Val(stored)) >= score;
+    };
+    switch (WriteIniValueUnlessKept(L"DATA", L"HIGHSCORE", text, storedIsAsGood)) {
+      case platform::profile::StoreResult::Stored:
+        platform::MsgBox(L"ハイスコア登録！（" + text + L"）");
+        break;
+      case platform::profile::StoreResult::Failed:
+        platform::MsgBox(L"ハイスコアを保存できませんでした。\n保存先: " + SettingsFile(),
+                         platform::MsgBoxIcon::Exclamation);
+        break;
+      case platform::profile::StoreResult::Kept:
+        break;
     }
   }
   platform::App::End();

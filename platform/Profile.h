@@ -2,6 +2,7 @@
 // Profile (ini) files with the semantics of the Windows profile functions: a text
 // of [sections] with key=value lines, names compared without regard to case.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform::profile {
@@ -17,5 +18,18 @@ void ReadProfileValue(const std::wstring& section, const std::wstring& key,
 // file stays as it was, and the file keeps its encoding. True on success.
 bool WriteProfileValue(const std::wstring& section, const std::wstring& key,
                        const std::wstring& value, const std::wstring& path);
+
+// What WriteProfileValueUnlessKept did.
+enum class StoreResult { Stored, Kept, Failed };
+
+// Reads the entry again and stores value as WriteProfileValue does, unless `keeps`,
+// given the entry's value as the file holds it now (empty when there is none),
+// says that it stays; the file is then left as it is. No other store of the file
+// by this function, in this program or another, comes between the read and the
+// store, so that of two programs storing at once neither acts on a value that the
+// other has just replaced.
+StoreResult WriteProfileValueUnlessKept(const std::wstring& section, const std::wstring& key,
+                                        const std::wstring& value, const std::wstring& path,
+                                        const std::function<bool(const std::wstring&)>& keeps);
 
 }  // namespace platform::profile

@@ -1,5 +1,8 @@
 #include "rgn/mod_RGN_Proc.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/App.h"
 #include "platform/MsgBox.h"
 #include "platform/Picture.h"
@@ -199,16 +202,28 @@ std::wstring SettingsFilePath(const std::wstring& folder, const std::wstring& ba
   return path + baseName + L".ini";
 }
 
-std::wstring ReadIniFile(const std::wstring& path, const std::wstring& section,
-                         const std::wstring& key) {
-  constexpr std::uint32_t kBufferSize = 511;  // at most 510 characters and the NUL
-  std::wstring buffer(512, L' ');
-  platform::profile::ReadProfileValue(section, key, buffer, kBufferSize, path);
-  std::wstring value = buffer.substr(0, buffer.find(L'\0'));
+namespace {
+
+constexpr std::uint32_t kIniBufferSize = 511;  // at most 510 characters and the NUL
+
+// A value as the game reads it: up to its first NUL, at most 510 characters, without
+// the blanks around it.
+std::wstring IniText(const std::wstring& stored) {
+  std::wstring value = stored.substr(0, std::min<std::size_t>(stored.find(L'\0'),
+                                                              kIniBufferSize - 1));
   const std::size_t first = value.find_first_not_of(L' ');
   if (first == std::wstring::npos) return L"";
   const std::size_t last = value.find_last_not_of(L' ');
   return value.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::wstring ReadIniFile(const std::wstring& path, const std::wstring& section,
+                         const std::wstring& key) {
+  std::wstring buffer(kIniBufferSize + 1, L' ');
+  platform::profile::ReadProfileValue(section, key, buffer, kIniBufferSize, path);
+  return IniText(buffer);
 }
 
 bool WriteIniFile(const std::wstring& path, const std::wstring& section,
@@ -227,6 +242,14 @@ std::wstring ReadIniValue(const std::wstring& section, const std::wstring& key) 
 bool WriteIniValue(const std::wstring& section, const std::wstring& key,
                    const std::wstring& value) {
   return WriteIniFile(SettingsFile(), section, key, value);
+}
+
+platform::profile::StoreResult WriteIniValueUnlessKept(
+    const std::wstring& section, const std::wstring& key, const std::wstring& value,
+    const std::function<bool(const std::wstring& stored)>& keeps) {
+  return platform::profile::WriteProfileValueUnlessKept(
+      section, key, value, SettingsFile(),
+      [&keeps](const std::wstring& stored) { return keeps(IniText(stored)); });
 }
 
 // --- Keyboard -------------------------------------------------------------------

@@ -9,11 +9,13 @@
 // keeps it in that form. Mode 1 paints each shape's picture clipped to the shape,
 // mode 2 also fills the shape with one colour, any other mode paints nothing.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/Form.h"
 #include "platform/Handles.h"
+#include "platform/Profile.h"
 
 namespace mod_RGN_Proc {
 
@@ -75,6 +77,13 @@ std::wstring SettingsFile();
 std::wstring ReadIniValue(const std::wstring& section, const std::wstring& key);
 bool WriteIniValue(const std::wstring& section, const std::wstring& key,
                    const std::wstring& value);
+
+// Stores value in the settings file unless `keeps`, given the entry's text as
+// ReadIniValue would read it at that moment, says the entry stays. No other copy of
+// the game stores in between, so a better value stored meanwhile is never lost.
+platform::profile::StoreResult WriteIniValueUnlessKept(
+    const std::wstring& section, const std::wstring& key, const std::wstring& value,
+    const std::function<bool(const std::wstring& stored)>& keeps);
 
 // --- Keyboard -------------------------------------------------------------------
 

@@ -29,6 +29,11 @@ inline bool WriteIniValue(const std::wstring& section, const std::wstring& key,
                           const std::wstring& value) {
   return mod_RGN_Proc::WriteIniValue(section, key, value);
 }
+inline platform::profile::StoreResult WriteIniValueUnlessKept(
+    const std::wstring& section, const std::wstring& key, const std::wstring& value,
+    const std::function<bool(const std::wstring& stored)>& keeps) {
+  return mod_RGN_Proc::WriteIniValueUnlessKept(section, key, value, keeps);
+}
 inline bool SpaceKeyDown() { return mod_RGN_Proc::SpaceKeyDown(); }
 inline std::int32_t ArrowDirection() { return mod_RGN_Proc::ArrowDirection(); }
 inline void UnloadFormsExcept(const std::wstring& name) { mod_RGN_Proc::UnloadFormsExcept(name); }

@@ -4,13 +4,16 @@
 // head + written + tail behind, byte for byte.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,10 +22,14 @@
 #include <vector>
 
 #include "platform/Profile.h"
-#include "platform/gtk/ProfileSeam.h"
+#include "platform/ProfileText.h"
+#include "tests/gtk/StoppedWriter.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
+using testing_support::StoppedWriter;
+using testing_support::WaitsForALock;
+using testing_support::WaitUntil;
 
 namespace {
 
@@ -519,45 +526,8 @@ TEST_F(ProfileFile, ALinkToNoFileGetsItsFileOnTheFirstBest) {
   EXPECT_FALSE(Store(loop));
 }
 
-namespace {
-
-// A writer in a child process that stops when its temporary file is complete, just
-// before the rename, until the parent lets it go on (or kills it).
-int gStopped[2];   // the child says it has stopped
-int gGoOn[2];      // the parent lets it go on
-
-void StopBeforeRename() {
-  const char stopped = 's';
-  (void)!::write(gStopped[1], &stopped, 1);
-  char goOn = 0;
-  (void)!::read(gGoOn[0], &goOn, 1);
-}
-
-pid_t StartStoppedWriter(const fs::path& file, const std::wstring& value) {
-  EXPECT_EQ(::pipe(gStopped), 0);
-  EXPECT_EQ(::pipe(gGoOn), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    platform::profile::SetBeforeRename(StopBeforeRename);
-    ::_exit(Store(file, value) ? 0 : 1);
-  }
-  char stopped = 0;
-  EXPECT_EQ(::read(gStopped[0], &stopped, 1), 1) << "the writer never reached its rename";
-  return child;
-}
-
-int Finish(pid_t child) {
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  for (int fd : {gStopped[0], gStopped[1], gGoOn[0], gGoOn[1]}) ::close(fd);
-  return status;
-}
-
-}  // namespace
-
-// A write killed before its rename leaves its temporary file; the next write removes
-// it. A temporary file of a write still under way is left alone, and both writes
-// land whole.
+// A write killed before its rename leaves its temporary file and the file as it
+// was; the next write removes the leftover.
 TEST_F(ProfileFile, ATemporaryFileOutlivesItsWriterOnlyUntilTheNextWrite) {
   fs::create_directory(folder_ / "repo");
   WriteBytes(folder_ / "repo" / "Tovrel.ini", kOld);
@@ -565,26 +535,412 @@ TEST_F(ProfileFile, ATemporaryFileOutlivesItsWriterOnlyUntilTheNextWrite) {
   fs::create_symlink("repo/Tovrel.ini", file);
   const std::vector<std::string> clean = Listing(folder_);
 
-  const pid_t killed = StartStoppedWriter(file, L"111");
+  StoppedWriter killed(Wide(file), L"111");
   EXPECT_EQ(Listing(folder_).size(), clean.size() + 1) << "the writer has its temporary file";
-  ::kill(killed, SIGKILL);
-  const int status = Finish(killed);
+  ::kill(killed.Pid(), SIGKILL);
+  const int status = killed.Finish();
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(ReadBytes(folder_ / "repo" / "Tovrel.ini"), kOld) << "the file is as it was";
   EXPECT_EQ(Listing(folder_).size(), clean.size() + 1) << "the killed writer left its file";
   ASSERT_TRUE(Store(file, L"222"));
   EXPECT_EQ(Listing(folder_), clean) << "the next write removes the leftover";
   EXPECT_EQ(ReadValue(file), L"222");
-
-  const pid_t slow = StartStoppedWriter(file, L"333");
-  ASSERT_TRUE(Store(file, L"444")) << "another game stores meanwhile";
-  EXPECT_EQ(ReadValue(file), L"444");
-  EXPECT_EQ(Listing(folder_).size(), clean.size() + 1) << "the slow writer's file is kept";
-  const char goOn = 'g';
-  EXPECT_EQ(::write(gGoOn[1], &goOn, 1), 1);
-  const int slowStatus = Finish(slow);
-  EXPECT_TRUE(WIFEXITED(slowStatus) && WEXITSTATUS(slowStatus) == 0) << "the slow write failed";
-  EXPECT_EQ(ReadValue(file), L"333") << "the later rename wins, whole";
-  EXPECT_EQ(Listing(folder_), clean);
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+}
+
+namespace {
+
+pid_t StartWriter(const fs::path& file, const std::wstring& key, const std::wstring& value) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::_exit(platform::profile::WriteProfileValue(L"DATA", key, value, Wide(file)) ? 0 : 1);
+  }
+  return child;
+}
+
+}  // namespace
+
+// Two games storing at nearly the same time: the second waits until the first has
+// renamed its file, then reads the file again, so that neither write is lost.
+TEST_F(ProfileFile, TwoWritesAtOnceLoseNeitherWrite) {
+  const fs::path file = folder_ / "Tovrel.ini";
+  WriteBytes(file, "[DATA]\r\nHIGHSCORE=400\r\n");
+  StoppedWriter first(Wide(file), L"333");
+  const pid_t second = StartWriter(file, L"OTHER", L"5");
+  int secondStatus = 0;
+  bool ended = false;
+  EXPECT_TRUE(WaitUntil([&] {
+    ended = ::waitpid(second, &secondStatus, WNOHANG) == second;
+    return ended || WaitsForALock(second);
+  })) << "the second writer neither ended nor waited";
+  EXPECT_FALSE(ended) << "the second write did not wait for the first";
+  first.GoOn();
+  const int firstStatus = first.Finish();
+  if (!ended) ::waitpid(second, &secondStatus, 0);
+  EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
+  EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0);
+  EXPECT_EQ(ReadBytes(file), "[DATA]\r\nHIGHSCORE=333\r\nOTHER=5\r\n");
+  EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Tovrel.ini"});
+}
+
+namespace {
+
+// Makes `text` a file at `path` with the given mode and owner.
+void PutFile(const fs::path& path, const std::string& text, mode_t mode = 0644, uid_t owner = 0,
+             gid_t group = 0) {
+  WriteBytes(path, text);
+  EXPECT_EQ(::chown(path.c_str(), owner, group), 0);
+  EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+void PutFolder(const fs::path& path, mode_t mode, uid_t owner = 0, gid_t group = 0) {
+  fs::create_directories(path);
+  EXPECT_EQ(::chown(path.c_str(), owner, group), 0);
+  EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+// Everything below a folder with its bytes (links as their target text), so that a
+// test sees any file that appears, goes or changes.
+std::vector<std::string> Contents(const fs::path& root) {
+  std::vector<std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const fs::path path = entry.path();
+    std::string line = path.lexically_relative(root).string();
+    if (fs::is_symlink(fs::symlink_status(path))) {
+      line += " -> " + fs::read_symlink(path).string();
+    } else if (fs::is_regular_file(fs::symlink_status(path))) {
+      line += ": " + ReadBytes(path);
+    }
+    contents.push_back(line);
+  }
+  std::sort(contents.begin(), contents.end());
+  return contents;
+}
+
+// A second user of the machine, made for this test run and removed after it. The
+// player is the user the tests run as; the other user acts through setpriv.
+class OtherUser : public TemporaryFolder {
+ protected:
+  static void SetUpTestSuite() {
+    if (::geteuid() != 0) return;
+    name_ = "tovrel-other-" + std::to_string(::getpid());
+    if (std::system(("useradd --no-create-home --shell /usr/sbin/nologin " + name_).c_str()) != 0) {
+      name_.clear();
+      return;
+    }
+    FILE* id = ::popen(("id -u " + name_ + "; id -g " + name_).c_str(), "r");
+    unsigned long uid = 0, gid = 0;
+    if (id == nullptr || std::fscanf(id, "%lu %lu", &uid, &gid) != 2) name_.clear();
+    if (id != nullptr) ::pclose(id);
+    uid_ = static_cast<uid_t>(uid);
+    gid_ = static_cast<gid_t>(gid);
+  }
+  static void TearDownTestSuite() {
+    if (!name_.empty()) (void)!std::system(("userdel " + name_).c_str());
+    name_.clear();
+  }
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make a second user with useradd";
+    ASSERT_FALSE(name_.empty()) << "useradd did not make the second user";
+    TemporaryFolder::SetUp();
+    ::chmod(folder_.c_str(), 0755);  // the other user may look around
+  }
+
+  // Runs a shell command as the other user; true when it succeeded.
+  static bool AsOther(const std::string& command) {
+    std::string quoted;
+    for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    const std::string line = "setpriv --reuid=" + std::to_string(uid_) + " --regid=" +
+                             std::to_string(gid_) + " --clear-groups -- sh -c '" + quoted + "'";
+    return std::system(line.c_str()) == 0;
+  }
+
+  static inline std::string name_;
+  static inline uid_t uid_ = 0;
+  static inline gid_t gid_ = 0;
+};
+
+const std::string kPrecious = "[DATA]\r\nHIGHSCORE=7\r\n# the player's own file\r\n";
+
+}  // namespace
+
+// The settings file is a link of the player's into a folder that others can write,
+// and another user puts a link of theirs to one of the player's files at the link's
+// end. The kernel would not follow that link in a sticky folder; in any such
+// folder, nothing the player owns is ever written through it.
+TEST_F(OtherUser, ALinkPlantedInAFolderOthersCanWriteLeadsNoWriteAstray) {
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool otherOwnsFolder;
+    std::wstring read;  // what the player reads through the planted link
+  } cases[] = {
+      {"sticky, everybody writes", 01777, false, L""},
+      {"sticky, the other user's", 01777, true, L"7"},
+      {"everybody writes", 0777, false, L"7"},
+      {"the other user's", 0755, true, L"7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = folder_ / c.name;
+    PutFolder(root / "home", 0755);
+    PutFolder(root / "config", 0755);
+    PutFolder(root / "shared", c.mode, c.otherOwnsFolder ? uid_ : 0, c.otherOwnsFolder ? gid_ : 0);
+    PutFile(root / "home" / "precious", kPrecious);
+    fs::create_symlink(root / "shared" / "Tovrel.ini", root / "config" / "Tovrel.ini");
+    ASSERT_TRUE(AsOther("ln -s \"" + (root / "home" / "precious").string() + "\" \"" +
+                        (root / "shared" / "Tovrel.ini").string() + "\""));
+    const std::vector<std::string> before = Contents(root);
+    const fs::path file = root / "config" / "Tovrel.ini";
+
+    EXPECT_EQ(ReadValue(file), c.read);
+    EXPECT_FALSE(Store(file, L"90")) << "the best is reported as not stored";
+    EXPECT_EQ(Contents(root), before) << "a file was written, made or removed";
+  }
+}
+
+// A file on a way that someone else can change is read, since a best is a best,
+// but is not replaced: the rename could land anywhere that other user chose. A
+// sticky folder on the way is harmless where the entry in it is the player's, as a
+// game folder made under /tmp.
+TEST_F(OtherUser, AFileOthersCouldMoveIsReadButNotReplaced) {
+  enum Owner { kMine, kOthers, kOthersGroup };  // the folder's user or group
+  struct Step {
+    std::string path;
+    mode_t mode;
+    Owner owner;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> folders;  // made in order, below the case's folder
+    std::vector<std::pair<std::string, std::string>> links;  // where, target below the case
+    std::string file;                                        // where the settings file's text lies
+    bool stored;
+  } cases[] = {
+      {"in a folder everybody writes", {{"shared", 0777, kMine}}, {}, "shared/Tovrel.ini", false},
+      {"in a sticky folder everybody writes",
+       {{"shared", 01777, kMine}},
+       {},
+       "shared/Tovrel.ini",
+       false},
+      {"in a folder of the other user",
+       {{"shared", 0755, kOthers}},
+       {},
+       "shared/Tovrel.ini",
+       false},
+      {"in a folder of the other user's group",
+       {{"shared", 0775, kOthersGroup}},
+       {},
+       "shared/Tovrel.ini",
+       false},
+      // A user's private group (root's here) is the user's own.
+      {"in a folder of the player's own group", {{"own", 0775, kMine}}, {}, "own/Tovrel.ini", true},
+      {"below a folder everybody writes",
+       {{"shared", 0777, kMine}, {"shared/mine", 0700, kMine}},
+       {},
+       "shared/mine/Tovrel.ini",
+       false},
+      {"linked into a folder everybody writes",
+       {{"config", 0755, kMine}, {"shared", 0777, kMine}},
+       {{"config/Tovrel.ini", "shared/Tovrel.ini"}},
+       "shared/Tovrel.ini",
+       false},
+      {"linked through a folder everybody writes back home",
+       {{"config", 0755, kMine}, {"shared", 0777, kMine}, {"repo", 0755, kMine}},
+       {{"config/Tovrel.ini", "shared/next.ini"}, {"shared/next.ini", "repo/Tovrel.ini"}},
+       "repo/Tovrel.ini",
+       false},
+      // The player's own entries in a sticky folder stay the player's.
+      {"below a sticky folder, in the player's own",
+       {{"sticky", 01777, kMine}, {"sticky/mine", 0700, kMine}},
+       {},
+       "sticky/mine/Tovrel.ini",
+       true},
+      {"linked through the player's link in a sticky folder",
+       {{"config", 0755, kMine}, {"sticky", 01777, kMine}, {"repo", 0755, kMine}},
+       {{"config/Tovrel.ini", "sticky/next.ini"}, {"sticky/next.ini", "repo/Tovrel.ini"}},
+       "repo/Tovrel.ini",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = folder_ / c.name;
+    PutFolder(root, 0755);
+    for (const Step& folder : c.folders) {
+      PutFolder(root / folder.path, folder.mode, folder.owner == kOthers ? uid_ : 0,
+                folder.owner == kOthersGroup ? gid_ : 0);
+    }
+    for (const auto& [where, target] : c.links) fs::create_symlink(root / target, root / where);
+    PutFile(root / c.file, kOld);
+    const fs::path file = root / (c.links.empty() ? c.file : c.links.front().first);
+    const std::vector<std::string> before = Contents(root);
+
+    EXPECT_EQ(ReadValue(file), L"400");
+    EXPECT_EQ(Store(file), c.stored);
+    if (c.stored) {
+      EXPECT_EQ(ReadBytes(root / c.file), kNew);
+    } else {
+      EXPECT_EQ(Contents(root), before) << "a file was written, made or removed";
+    }
+  }
+}
+
+// What a write removes besides its own temporary file: only leftovers of the game's
+// own temporary naming in the folder it writes, owned by the player, that no live
+// writer holds locked, whatever their names say of a process.
+TEST_F(OtherUser, TheCleanUpRemovesOnlyTheGamesOwnDeadLeftovers) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string deadPid = std::to_string(dead);
+  const struct {
+    std::string name;
+    bool otherOwns;
+    bool locked;
+    bool removed;
+  } cases[] = {
+      {".Tovrel.ini.tovrel-Ab3dE9", false, false, true},
+      {".Tovrel.ini.tovrel-Ab3dE9x", false, false, false},
+      {".Tovrel.ini.tovrel-Ab3d", false, false, false},
+      {".Tovrel.ini.tovrel-Ab3dE!", false, false, false},
+      {".Tovrel.ini.tovrel-Zz0000", false, true, false},  // a writer still at work
+      {".Tovrel.ini.tovrel-Yy1111", true, false, false},
+      {".Tovrel.ini.tmp." + deadPid, false, false, false},
+      {".thesis.txt.tmp." + deadPid, false, false, false},
+      {".thesis.txt.tovrel-Ab3dE9", false, false, false},
+      {"thesis.txt", false, false, false},
+  };
+  const fs::path docs = folder_ / "docs";
+  PutFolder(docs, 0755);
+  PutFile(docs / "Tovrel.ini", kOld);
+  std::vector<int> locks;
+  for (const auto& c : cases) {
+    PutFile(docs / c.name, "the player's text\n", 0644, c.otherOwns ? uid_ : 0,
+            c.otherOwns ? gid_ : 0);
+    if (c.locked) {
+      // Another writer, in a pid namespace of its own say, holds its file.
+      const int fd = ::open((docs / c.name).c_str(), O_RDONLY | O_CLOEXEC);
+      EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+      locks.push_back(fd);
+    }
+  }
+  fs::create_symlink(".Tovrel.ini.tovrel-Ab3dE9", docs / ".Tovrel.ini.tovrel-LnkLnk");
+  ASSERT_TRUE(Store(docs / "Tovrel.ini"));
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(fs::symlink_status(docs / c.name)), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(docs / ".Tovrel.ini.tovrel-LnkLnk")))
+      << "a link is no leftover";
+  for (int fd : locks) ::close(fd);
+}
+
+// The clean-up of a write through a link runs in the folder of the link's end,
+// where the player keeps other files.
+TEST_F(ProfileFile, TheCleanUpLeavesThePlayersFilesBesideALinksEnd) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  fs::create_directory(folder_ / "docs");
+  WriteBytes(folder_ / "docs" / "thesis.txt", kOld);
+  const fs::path draft = folder_ / "docs" / (".thesis.txt.tmp." + std::to_string(dead));
+  WriteBytes(draft, "chapter one\n");
+  fs::create_symlink("docs/thesis.txt", folder_ / "Tovrel.ini");
+  ASSERT_TRUE(Store(folder_ / "Tovrel.ini"));
+  EXPECT_EQ(ReadBytes(draft), "chapter one\n");
+}
+
+// A name that the writer's pid would give, taken first (here by a folder, which
+// nobody can unlink as a file), does not keep the best from being stored.
+TEST_F(ProfileFile, ATemporaryNameTakenFirstDoesNotBlockTheWrite) {
+  const fs::path file = folder_ / "Tovrel.ini";
+  WriteBytes(file, kOld);
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    char byte = 0;
+    (void)!::read(go[0], &byte, 1);
+    ::_exit(Store(file) ? 0 : 1);
+  }
+  fs::create_directory(folder_ / (".Tovrel.ini.tmp." + std::to_string(writer)));
+  for (int pid = 1; pid <= 50; ++pid) {  // and names the next processes would get
+    WriteBytes(folder_ / (".Tovrel.ini.tmp." + std::to_string(writer + pid)), "planted");
+  }
+  EXPECT_EQ(::write(go[1], "g", 1), 1);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  ::close(go[0]);
+  ::close(go[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write failed";
+  EXPECT_EQ(ReadBytes(file), kNew);
+}
+
+// A new settings file is as private as the player's umask makes new files; an
+// existing one keeps its mode whatever the umask.
+TEST_F(ProfileFile, ANewFileFollowsTheUmask) {
+  const struct {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}, {027, 0640}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+    const fs::path file = folder_ / ("umask" + std::to_string(c.umask)) / "Tovrel.ini";
+    const mode_t saved = ::umask(c.umask);
+    const bool stored = Store(file);
+    ::umask(saved);
+    ASSERT_TRUE(stored);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    ASSERT_EQ(::stat(file.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << "the settings folder is the player's own";
+  }
+  const fs::path kept = folder_ / "kept.ini";
+  WriteBytes(kept, kOld);
+  ::chmod(kept.c_str(), 0604);
+  const mode_t saved = ::umask(077);
+  EXPECT_TRUE(Store(kept));
+  ::umask(saved);
+  struct stat info {};
+  ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+}
+
+// A settings file larger than any the game writes reads as no file and is never
+// rewritten, so that a huge or sparse file neither fills the memory nor the disk.
+TEST_F(ProfileFile, AHugeFileIsUnreadableAndNeverRewritten) {
+  const std::string head = "[DATA]\r\nHIGHSCORE=400\r\n";
+  const struct {
+    const char* name;
+    std::uint64_t size;
+    bool readable;
+    std::wstring best;  // what is stored
+    bool stored;
+  } cases[] = {
+      {"the largest that is read", platform::profile::kLargestProfileFile, true, L"999", true},
+      // and a file that the new best would make larger is not written
+      {"the largest, a longer best", platform::profile::kLargestProfileFile, true, L"4000", false},
+      {"one byte more", platform::profile::kLargestProfileFile + 1, false, L"999", false},
+      {"1.5 GB, sparse", 1'500'000'000ull, false, L"999", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder_ / "Tovrel.ini";
+    WriteBytes(file, head);
+    fs::resize_file(file, c.size);  // the rest NULs, as a sparse file reads
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    EXPECT_EQ(ReadValue(file), c.readable ? L"400" : L"");
+    EXPECT_EQ(Store(file, c.best), c.stored);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    if (c.stored) {
+      EXPECT_EQ(ReadValue(file), c.best);
+    } else {
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+      EXPECT_EQ(after.st_blocks, before.st_blocks) << "the file was filled in";
+      EXPECT_EQ(static_cast<std::uint64_t>(after.st_size), c.size);
+    }
+    fs::remove(file);
+  }
 }
