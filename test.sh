@@ -80,5 +80,7 @@ if [ $# -eq 0 ]; then
     echo "Screen of $dpi dots per inch:"
     TOVREL_DPI=$dpi run_on_screen 1024x768x24 -R 'ScaledScreen\.|VersionBox\.'
   done
+  echo "An English Windows without the Japanese fonts:"
+  TOVREL_WINE_LOCALE=en run_on_screen 1024x768x24 -R 'LabelFonts\.'
 fi
 run_on_screen 1024x768x24 -j "$(nproc)" "$@"

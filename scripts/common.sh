@@ -126,22 +126,30 @@ stop_display() {
 # Exports the Wine environment for a prefix inside the build folder and creates the
 # prefix once: Japanese locale (ANSI code page 932) and the two Japanese font names
 # that Windows has, mapped to the IPA fonts. With a density in dots per inch other
-# than 96 (144, 192), a prefix of its own whose desktop has that density.
+# than 96 (144, 192), a prefix of its own whose desktop has that density. With
+# TOVREL_WINE_LOCALE=en, a prefix of its own (wineprefix-en) in English, whose
+# font mapper knows no Japanese font names, as an English Windows without its
+# optional Japanese fonts.
 use_wine_prefix() {
-  local build_dir=$1 dpi=${2:-96}
+  local build_dir dpi=${2:-96} locale=${TOVREL_WINE_LOCALE:-ja}
+  build_dir=$(cd "$1" && pwd)  # Wine takes only an absolute prefix
   export WINEPREFIX="$build_dir/wineprefix"
   [ "$dpi" = 96 ] || WINEPREFIX="$build_dir/wineprefix-${dpi}dpi"
+  [ "$locale" = ja ] || WINEPREFIX="$WINEPREFIX-$locale"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LANG=ja_JP.UTF-8
-  export LC_ALL=ja_JP.UTF-8
+  [ "$locale" = ja ] || LANG=C.UTF-8
+  export LC_ALL=$LANG
   if [ ! -f "$WINEPREFIX/.tovrel-ready" ]; then
     echo "Creating the Wine prefix in $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     "$WINE64" wineboot -i >/dev/null 2>&1
     local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-    "$WINE64" reg add "$key" /v 'ＭＳ ゴシック' /d IPAGothic /f >/dev/null 2>&1
-    "$WINE64" reg add "$key" /v 'ＭＳ Ｐ明朝' /d IPAPMincho /f >/dev/null 2>&1
+    if [ "$locale" = ja ]; then
+      "$WINE64" reg add "$key" /v 'ＭＳ ゴシック' /d IPAGothic /f >/dev/null 2>&1
+      "$WINE64" reg add "$key" /v 'ＭＳ Ｐ明朝' /d IPAPMincho /f >/dev/null 2>&1
+    fi
     "$WINE64" reg add "$key" /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1
     # Without a window manager Wine draws the captions and frames itself.
     "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1

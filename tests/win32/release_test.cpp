@@ -272,4 +272,6 @@ TEST(Release, VersionResourceCarriesTheVersionAndTheDebianCopyright) {
   const std::string copyright = DebianCopyright();
   ASSERT_FALSE(copyright.empty()) << "no Copyright field in " << TOVREL_DEBIAN_COPYRIGHT_FILE;
   EXPECT_EQ(text("LegalCopyright"), "Copyright (C) " + copyright);
+  // The holder: the notice without its years.
+  EXPECT_EQ(text("CompanyName"), copyright.substr(copyright.find(' ') + 1));
 }
