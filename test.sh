@@ -9,12 +9,14 @@ unset GDK_SCALE GDK_DPI_SCALE
 
 BUILD_DIR=${TOVREL_BUILD_DIR:-$TOVREL_ROOT/build}
 NATIVE_DIR=${TOVREL_NATIVE_BUILD_DIR:-$TOVREL_ROOT/build-linux}
+echo "test.sh builds both programs with their tests and runs every test (about 12 minutes)."
 install_packages
 build_native "$NATIVE_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON
 # The Windows build's tests compare its profile functions with the native build's.
 build_windows "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON \
               -DTOVREL_NATIVE_BUILD_DIR="$NATIVE_DIR"
 # The release package too: its executable is checked like a player's download.
+echo "Packing the release zip:"
 release_zip=$(package_zip "$BUILD_DIR")
 release_dir=$(dirname "$release_zip")/release/$(basename "$release_zip" -win64.zip)
 export TOVREL_RELEASE_EXE="Z:${release_dir}/Tovrel.exe" TOVREL_RELEASE_ZIP="$release_zip"

@@ -39,6 +39,7 @@ install_packages() {
   wanted+=(python3-xlib python3-pyatspi at-spi2-core dbus)
   wanted+=(openbox)  # a real window manager, with panels and workspaces
   wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
+  local purpose="to build both programs and run every test: compilers, GTK 3, Wine, Xvfb, the package tools"
   install_missing "${wanted[@]}"
   install_japanese_locale
   install_german_locale
@@ -49,31 +50,65 @@ install_packages() {
 install_native_packages() {
   local wanted=("${TOVREL_NATIVE_PACKAGES[@]}")
   [ -n "${DISPLAY:-}" ] || wanted+=("${TOVREL_HEADLESS_PACKAGES[@]}")
+  local purpose="to build and play the native game: the compiler, CMake, GTK 3 and a Japanese font"
+  [ -n "${DISPLAY:-}" ] || purpose+=", and a virtual display, since none is set"
   install_missing "${wanted[@]}"
 }
 
 install_windows_packages() {
   local wanted=("${TOVREL_WINDOWS_PACKAGES[@]}")
   [ -n "${DISPLAY:-}" ] || wanted+=("${TOVREL_HEADLESS_PACKAGES[@]}")
+  local purpose="to cross-build Tovrel.exe and play it under Wine: MinGW-w64, Wine and its fonts"
+  [ -n "${DISPLAY:-}" ] || purpose+=", and a virtual display, since none is set"
   install_missing "${wanted[@]}"
   install_japanese_locale
 }
 
-# Both release packages: the Windows zip and the Debian package.
-install_release_packages() {
-  install_missing "${TOVREL_NATIVE_PACKAGES[@]}" "${TOVREL_WINDOWS_PACKAGES[@]}" "${TOVREL_DEB_PACKAGES[@]}"
+# The Debian package: the native build and the Debian tools.
+install_deb_packages() {
+  local purpose="to build the native game and make its Debian package: the compiler, GTK 3, dpkg-dev"
+  install_missing "${TOVREL_NATIVE_PACKAGES[@]}" "${TOVREL_DEB_PACKAGES[@]}"
 }
 
-# Installs the named Debian packages that are not installed yet.
+# The Windows zip: the cross build.
+install_zip_packages() {
+  local purpose="to cross-build the optimised Tovrel.exe and pack its zip: MinGW-w64, zip"
+  install_missing "${TOVREL_WINDOWS_PACKAGES[@]}"
+}
+
+# Installs the named Debian packages that are not installed yet through apt-get,
+# saying first what they are for (the caller's `purpose`) and then, package by
+# package, how far it has got; apt-get's own output goes to a log, shown when it fails.
 install_missing() {
   local missing=() p
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
-  echo "Installing: ${missing[*]}"
+  echo "Installing ${missing[*]} with apt-get${purpose:+, $purpose}."
   as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  local total log
+  total=$(apt-get install -s "${missing[@]}" 2>/dev/null | grep -c '^Inst ' || true)
+  log=$(mktemp)
+  echo "apt-get installs $total packages in all, with what they depend on (log: $log)."
+  if ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" 2>&1 |
+       tee "$log" | show_install_progress "$total"; then
+    tail -n 20 "$log" >&2
+    return 1
+  fi
+  rm -f "$log"
+}
+
+# Reads apt-get's output and shows how many of `total` packages are set up: on one
+# line that is rewritten on a terminal, every tenth package otherwise.
+show_install_progress() {
+  awk -v total="$1" -v tty="$([ -t 1 ] && echo 1)" '
+    /^Setting up / {
+      n++
+      if (tty) printf "\r  %d of %d packages set up", n, total
+      else if (n % 10 == 0 || n == total) printf "  %d of %d packages set up\n", n, total
+    }
+    END { if (tty && n) print "" }'
 }
 
 # Wine runs the Windows program in a Japanese locale (code page 932).
@@ -193,7 +228,8 @@ stop_wine() {
 package_zip() {
   local build_dir=$1
   local release_dir="$build_dir/release"
-  build_windows "$release_dir" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF >/dev/null
+  # The build's progress goes to stderr: stdout is the zip's path alone.
+  build_windows "$release_dir" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF >&2
   local version epoch
   version=$(built_version "$release_dir")
   epoch=${SOURCE_DATE_EPOCH:-$(release_commit_time)}
@@ -262,7 +298,7 @@ package_release_deb() {
   cxx_flags="$(cd "$TOVREL_ROOT" && deb_build_flag CPPFLAGS) $(cd "$TOVREL_ROOT" && deb_build_flag CXXFLAGS)"
   linker_flags=$(cd "$TOVREL_ROOT" && deb_build_flag LDFLAGS)
   build_native "$release_dir" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF \
-               "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_EXE_LINKER_FLAGS=$linker_flags" >/dev/null
+               "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_EXE_LINKER_FLAGS=$linker_flags" >&2
   package_deb "$release_dir/bin/tovrel" "$(built_version "$release_dir")" "$build_dir"
 }
 
@@ -273,18 +309,20 @@ deb_build_flag() {
 }
 
 # Configures and builds the Windows program into the given folder with the MinGW-w64
-# toolchain: <build>/bin/Tovrel.exe.
+# toolchain: <build>/bin/Tovrel.exe. CMake's percentages show the progress.
 build_windows() {
   local build_dir=$1; shift
+  echo "Building the Windows program with MinGW-w64 in $build_dir (a few minutes the first time)."
   cmake -S "$TOVREL_ROOT" -B "$build_dir" \
         -DCMAKE_TOOLCHAIN_FILE="$TOVREL_ROOT/cmake/mingw-w64-x86_64.cmake" "$@" >/dev/null
   cmake --build "$build_dir" -j "$(nproc)"
 }
 
 # Configures and builds the native Linux program (GTK 3) into the given folder with
-# the host compiler: <build>/bin/tovrel.
+# the host compiler: <build>/bin/tovrel. CMake's percentages show the progress.
 build_native() {
   local build_dir=$1; shift
+  echo "Building the native Linux program in $build_dir (a minute or two the first time)."
   cmake -S "$TOVREL_ROOT" -B "$build_dir" "$@" >/dev/null
   cmake --build "$build_dir" -j "$(nproc)"
 }
