@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared set-up for run.sh and test.sh: packages, the Japanese locale, a virtual
 # display, the Wine prefix, the two builds and their release packages. Sourced,
 # not run.
@@ -39,6 +40,7 @@ install_packages() {
   wanted+=(python3-xlib python3-pyatspi at-spi2-core dbus)
   wanted+=(openbox)  # a real window manager, with panels and workspaces
   wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
+  wanted+=(shellcheck)   # the check of the project's shell scripts
   local purpose="to build both programs and run every test: compilers, GTK 3, Wine, Xvfb, the package tools"
   install_missing "${wanted[@]}"
   install_japanese_locale
