@@ -1,12 +1,13 @@
 // Labels on a Windows without the Japanese faces the game names, as an English or
-// German set-up is before its optional fonts are added: "Click!", the score and the
-// version box's title must be lettered in the system's message font, glyph for
-// glyph, and not in whatever face the font mapper finds for the Japanese character
-// set, which may hold no Latin letters at all.
+// German set-up is before its optional fonts are added: every label must be
+// lettered, glyph for glyph, in a face that the system has (the message font where
+// the label's own face is missing), not in whatever face the font mapper finds for
+// the Japanese character set, which may hold no Latin letters at all.
 #include <gtest/gtest.h>
 
 #include "platform/win32/Native.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -73,6 +74,24 @@ std::vector<COLORREF> InFace(const platform::Label& label, const std::wstring& f
   });
 }
 
+// Whether the face, as the font mapper gives it, has a glyph for every character
+// of the text, so that the text drawn in it shows letters and not boxes.
+bool HasEveryGlyph(const std::wstring& face, const std::wstring& text) {
+  HDC screen = ::GetDC(nullptr);
+  HFONT font = ::CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  HGDIOBJ old = ::SelectObject(screen, font);
+  std::vector<WORD> glyphs(text.size());
+  const DWORD done = ::GetGlyphIndicesW(screen, text.c_str(), static_cast<int>(text.size()),
+                                        glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+  ::SelectObject(screen, old);
+  ::DeleteObject(font);
+  ::ReleaseDC(nullptr, screen);
+  return done == text.size() &&
+         std::find(glyphs.begin(), glyphs.end(), WORD{0xFFFF}) == glyphs.end();
+}
+
 std::size_t Ink(const std::vector<COLORREF>& pixels) {
   std::size_t ink = 0;
   for (COLORREF pixel : pixels) ink += pixel != kGround;
@@ -122,7 +141,10 @@ class LabelFonts : public testing_support::GameTest {
 
 }  // namespace
 
-TEST_F(LabelFonts, JapaneseFacesThatAreMissingGiveWayToTheMessageFont) {
+// Every label of the game, each against the face it must be lettered in here: the
+// message font where the prefix lacks the label's face; Times New Roman, which the
+// prefix has (as Liberation Serif), as on any English Windows.
+TEST_F(LabelFonts, FacesThatAreMissingGiveWayToTheMessageFont) {
   Form1& game = StartGame();
   frm_Version& box = frm_Version::Instance();
   box.Load();
@@ -131,17 +153,20 @@ TEST_F(LabelFonts, JapaneseFacesThatAreMissingGiveWayToTheMessageFont) {
     const char* what;
     platform::Label& label;
     const wchar_t* caption;  // null: the label's own
+    std::wstring face;
   } cases[] = {
-      {"the start label", game.Label1, nullptr},
-      {"the score", game.Label1, L"001230"},
-      {"the version box's title", box.Label3, nullptr},
+      {"the start label", game.Label1, nullptr, messageFont},
+      {"the score", game.Label1, L"001230", messageFont},
+      {"the version box's title", box.Label3, nullptr, messageFont},
+      {"the version line", box.Label2, nullptr, L"Times New Roman"},
+      {"the credit line", box.Label1, nullptr, messageFont},
   };
   for (const auto& c : cases) {
     if (c.caption != nullptr) c.label.SetCaption(c.caption);
+    const std::string face(c.face.begin(), c.face.end());
+    ASSERT_TRUE(HasEveryGlyph(c.face, c.label.Caption())) << c.what << ": " << face;
     const std::vector<COLORREF> painted = AsPainted(c.label);
     EXPECT_GT(Ink(painted), 20u) << c.what << ": the caption leaves ink";
-    EXPECT_TRUE(painted == InFace(c.label, messageFont))
-        << c.what << " is not lettered in the message font, " << std::string(
-               messageFont.begin(), messageFont.end());
+    EXPECT_TRUE(painted == InFace(c.label, c.face)) << c.what << " is not lettered in " << face;
   }
 }
