@@ -5,6 +5,10 @@
 # machine.
 #   tests/linux/shellcheck_test.sh
 source "$(dirname "$0")/support.sh"
+if ! command -v shellcheck >/dev/null; then
+  echo "shellcheck is not installed (./test.sh installs it)"
+  exit 77
+fi
 
 cd "$TOVREL_ROOT"
 scripts=(run.sh test.sh .ci/run)
