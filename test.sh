@@ -9,12 +9,14 @@ unset GDK_SCALE GDK_DPI_SCALE
 
 BUILD_DIR=${TOVREL_BUILD_DIR:-$TOVREL_ROOT/build}
 NATIVE_DIR=${TOVREL_NATIVE_BUILD_DIR:-$TOVREL_ROOT/build-linux}
+echo "test.sh builds both programs with their tests and runs every test (about 12 minutes)."
 install_packages
 build_native "$NATIVE_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON
 # The Windows build's tests compare its profile functions with the native build's.
 build_windows "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DTOVREL_BUILD_TESTS=ON \
               -DTOVREL_NATIVE_BUILD_DIR="$NATIVE_DIR"
 # The release package too: its executable is checked like a player's download.
+echo "Packing the release zip:"
 release_zip=$(package_zip "$BUILD_DIR")
 release_dir=$(dirname "$release_zip")/release/$(basename "$release_zip" -win64.zip)
 export TOVREL_RELEASE_EXE="Z:${release_dir}/Tovrel.exe" TOVREL_RELEASE_ZIP="$release_zip"
@@ -84,5 +86,7 @@ if [ $# -eq 0 ]; then
   # keeps its scale of 1.
   echo "Screen of 192 dots per inch, 800 pixels wide:"
   TOVREL_DPI=192 run_on_screen 800x600x24 -R 'ScaledScreen\.'
+  echo "An English Windows without the Japanese fonts:"
+  TOVREL_WINE_LOCALE=en run_on_screen 1024x768x24 -R 'LabelFonts\.'
 fi
 run_on_screen 1024x768x24 -j "$(nproc)" "$@"

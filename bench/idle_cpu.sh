@@ -82,7 +82,9 @@ pid_in_prefix() {
 
 wineserver_pid() {
   local folder pid
-  folder=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+  local device inode
+  read -r device inode < <(stat -c '%d %i' "$WINEPREFIX")
+  folder=$(printf 'server-%x-%x' "$device" "$inode")
   for pid in $(pgrep -x 'wineserver(64)?'); do
     if [ "$(basename "$(readlink "/proc/$pid/cwd" 2>/dev/null)")" = "$folder" ]; then
       echo "$pid"

@@ -71,6 +71,7 @@ measure_idle() {
   local bin=$1 what=$2 label=$3 out ratios=() jiffy_ratios=()
   for _ in $(seq "$runs"); do
     out=$("$TOVREL_ROOT/bench/idle_cpu.sh" "$bin" "$idle_seconds" "$what") || true
+    # shellcheck disable=SC2190  # an indexed array; only measure_hands' own is associative
     ratios+=("$(echo "$out" | figure_after 'ratio of the run times')")
     jiffy_ratios+=("$(echo "$out" | figure_after 'ratio of the jiffies')")
   done

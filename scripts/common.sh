@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared set-up for run.sh and test.sh: packages, the Japanese locale, a virtual
 # display, the Wine prefix, the two builds and their release packages. Sourced,
 # not run.
@@ -42,6 +43,8 @@ install_packages() {
   wanted+=(fluxbox xfwm4 xfce4-panel kwin-x11 mutter i3-wm i3status awesome)
   wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
   wanted+=(wine)  # /usr/bin/wine: a Windows test starts a program by its Unix path
+  wanted+=(shellcheck)   # the check of the project's shell scripts
+  local purpose="to build both programs and run every test: compilers, GTK 3, Wine, Xvfb, the package tools"
   install_missing "${wanted[@]}"
   install_japanese_locale
   install_german_locale
@@ -52,31 +55,65 @@ install_packages() {
 install_native_packages() {
   local wanted=("${TOVREL_NATIVE_PACKAGES[@]}")
   [ -n "${DISPLAY:-}" ] || wanted+=("${TOVREL_HEADLESS_PACKAGES[@]}")
+  local purpose="to build and play the native game: the compiler, CMake, GTK 3 and a Japanese font"
+  [ -n "${DISPLAY:-}" ] || purpose+=", and a virtual display, since none is set"
   install_missing "${wanted[@]}"
 }
 
 install_windows_packages() {
   local wanted=("${TOVREL_WINDOWS_PACKAGES[@]}")
   [ -n "${DISPLAY:-}" ] || wanted+=("${TOVREL_HEADLESS_PACKAGES[@]}")
+  local purpose="to cross-build Tovrel.exe and play it under Wine: MinGW-w64, Wine and its fonts"
+  [ -n "${DISPLAY:-}" ] || purpose+=", and a virtual display, since none is set"
   install_missing "${wanted[@]}"
   install_japanese_locale
 }
 
-# Both release packages: the Windows zip and the Debian package.
-install_release_packages() {
-  install_missing "${TOVREL_NATIVE_PACKAGES[@]}" "${TOVREL_WINDOWS_PACKAGES[@]}" "${TOVREL_DEB_PACKAGES[@]}"
+# The Debian package: the native build and the Debian tools.
+install_deb_packages() {
+  local purpose="to build the native game and make its Debian package: the compiler, GTK 3, dpkg-dev"
+  install_missing "${TOVREL_NATIVE_PACKAGES[@]}" "${TOVREL_DEB_PACKAGES[@]}"
 }
 
-# Installs the named Debian packages that are not installed yet.
+# The Windows zip: the cross build.
+install_zip_packages() {
+  local purpose="to cross-build the optimised Tovrel.exe and pack its zip: MinGW-w64, zip"
+  install_missing "${TOVREL_WINDOWS_PACKAGES[@]}"
+}
+
+# Installs the named Debian packages that are not installed yet through apt-get,
+# saying first what they are for (the caller's `purpose`) and then, package by
+# package, how far it has got; apt-get's own output goes to a log, shown when it fails.
 install_missing() {
   local missing=() p
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
-  echo "Installing: ${missing[*]}"
+  echo "Installing ${missing[*]} with apt-get${purpose:+, $purpose}."
   as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  local total log
+  total=$(apt-get install -s "${missing[@]}" 2>/dev/null | grep -c '^Inst ' || true)
+  log=$(mktemp)
+  echo "apt-get installs $total packages in all, with what they depend on (log: $log)."
+  if ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" 2>&1 |
+       tee "$log" | show_install_progress "$total"; then
+    tail -n 20 "$log" >&2
+    return 1
+  fi
+  rm -f "$log"
+}
+
+# Reads apt-get's output and shows how many of `total` packages are set up: on one
+# line that is rewritten on a terminal, every tenth package otherwise.
+show_install_progress() {
+  awk -v total="$1" -v tty="$([ -t 1 ] && echo 1)" '
+    /^Setting up / {
+      n++
+      if (tty) printf "\r  %d of %d packages set up", n, total
+      else if (n % 10 == 0 || n == total) printf "  %d of %d packages set up\n", n, total
+    }
+    END { if (tty && n) print "" }'
 }
 
 # Wine runs the Windows program in a Japanese locale (code page 932).
@@ -129,22 +166,30 @@ stop_display() {
 # Exports the Wine environment for a prefix inside the build folder and creates the
 # prefix once: Japanese locale (ANSI code page 932) and the two Japanese font names
 # that Windows has, mapped to the IPA fonts. With a density in dots per inch other
-# than 96 (144, 192), a prefix of its own whose desktop has that density.
+# than 96 (144, 192), a prefix of its own whose desktop has that density. With
+# TOVREL_WINE_LOCALE=en, a prefix of its own (wineprefix-en) in English, whose
+# font mapper knows no Japanese font names, as an English Windows without its
+# optional Japanese fonts.
 use_wine_prefix() {
-  local build_dir=$1 dpi=${2:-96}
+  local build_dir dpi=${2:-96} locale=${TOVREL_WINE_LOCALE:-ja}
+  build_dir=$(cd "$1" && pwd)  # Wine takes only an absolute prefix
   export WINEPREFIX="$build_dir/wineprefix"
   [ "$dpi" = 96 ] || WINEPREFIX="$build_dir/wineprefix-${dpi}dpi"
+  [ "$locale" = ja ] || WINEPREFIX="$WINEPREFIX-$locale"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LANG=ja_JP.UTF-8
-  export LC_ALL=ja_JP.UTF-8
+  [ "$locale" = ja ] || LANG=C.UTF-8
+  export LC_ALL=$LANG
   if [ ! -f "$WINEPREFIX/.tovrel-ready" ]; then
     echo "Creating the Wine prefix in $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     "$WINE64" wineboot -i >/dev/null 2>&1
     local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-    "$WINE64" reg add "$key" /v 'ＭＳ ゴシック' /d IPAGothic /f >/dev/null 2>&1
-    "$WINE64" reg add "$key" /v 'ＭＳ Ｐ明朝' /d IPAPMincho /f >/dev/null 2>&1
+    if [ "$locale" = ja ]; then
+      "$WINE64" reg add "$key" /v 'ＭＳ ゴシック' /d IPAGothic /f >/dev/null 2>&1
+      "$WINE64" reg add "$key" /v 'ＭＳ Ｐ明朝' /d IPAPMincho /f >/dev/null 2>&1
+    fi
     "$WINE64" reg add "$key" /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1
     # Without a window manager Wine draws the captions and frames itself.
     "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
@@ -188,7 +233,8 @@ stop_wine() {
 package_zip() {
   local build_dir=$1
   local release_dir="$build_dir/release"
-  build_windows "$release_dir" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF >/dev/null
+  # The build's progress goes to stderr: stdout is the zip's path alone.
+  build_windows "$release_dir" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF >&2
   local version epoch
   version=$(built_version "$release_dir")
   epoch=${SOURCE_DATE_EPOCH:-$(release_commit_time)}
@@ -257,7 +303,7 @@ package_release_deb() {
   cxx_flags="$(cd "$TOVREL_ROOT" && deb_build_flag CPPFLAGS) $(cd "$TOVREL_ROOT" && deb_build_flag CXXFLAGS)"
   linker_flags=$(cd "$TOVREL_ROOT" && deb_build_flag LDFLAGS)
   build_native "$release_dir" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF \
-               "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_EXE_LINKER_FLAGS=$linker_flags" >/dev/null
+               "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_EXE_LINKER_FLAGS=$linker_flags" >&2
   package_deb "$release_dir/bin/tovrel" "$(built_version "$release_dir")" "$build_dir"
 }
 
@@ -268,18 +314,20 @@ deb_build_flag() {
 }
 
 # Configures and builds the Windows program into the given folder with the MinGW-w64
-# toolchain: <build>/bin/Tovrel.exe.
+# toolchain: <build>/bin/Tovrel.exe. CMake's percentages show the progress.
 build_windows() {
   local build_dir=$1; shift
+  echo "Building the Windows program with MinGW-w64 in $build_dir (a few minutes the first time)."
   cmake -S "$TOVREL_ROOT" -B "$build_dir" \
         -DCMAKE_TOOLCHAIN_FILE="$TOVREL_ROOT/cmake/mingw-w64-x86_64.cmake" "$@" >/dev/null
   cmake --build "$build_dir" -j "$(nproc)"
 }
 
 # Configures and builds the native Linux program (GTK 3) into the given folder with
-# the host compiler: <build>/bin/tovrel.
+# the host compiler: <build>/bin/tovrel. CMake's percentages show the progress.
 build_native() {
   local build_dir=$1; shift
+  echo "Building the native Linux program in $build_dir (a minute or two the first time)."
   cmake -S "$TOVREL_ROOT" -B "$build_dir" "$@" >/dev/null
   cmake --build "$build_dir" -j "$(nproc)"
 }

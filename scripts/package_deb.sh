@@ -120,9 +120,9 @@ deb_stage_icons() {
     exact=$(awk -v s="$size" '$2 == s { print $1; exit }' <<<"$frames")
     local -a steps
     if [ -n "$exact" ]; then
-      steps=("$ico[$exact]")
+      steps=("${ico}[$exact]")  # ImageMagick's frame of the file, not an array
     else
-      steps=("$ico[$art]" -sample "${size}x${size}")
+      steps=("${ico}[$art]" -sample "${size}x${size}")
     fi
     convert "${steps[@]}" -strip -define png:exclude-chunks=date,time "$dir/tovrel.png"
     chmod 644 "$dir/tovrel.png"

@@ -24,7 +24,9 @@ ScriptedPlatform::ScriptedPlatform() {
   script::SetKeyStates([this](int key) -> std::int16_t {
     keyQueries.push_back(key);
     const auto found = keys.find(key);
-    return found == keys.end() ? 0 : found->second;
+    std::int16_t state = found == keys.end() ? 0 : found->second;
+    if (pressedOnce.erase(key) > 0) state |= kPressedSince;
+    return state;
   });
   script::SetForegroundWindow([this] { return foreground; });
   auto fallback = std::make_shared<std::mt19937>(12345u);

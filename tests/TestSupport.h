@@ -37,6 +37,10 @@ class ScriptedPlatform {
 
   std::vector<std::wstring> messages;
   std::map<int, std::int16_t> keys;          // virtual key → state; absent keys are 0
+  // Keys pressed and let go since they were last asked for: the next query of each
+  // answers kPressedSince (with its state in `keys`) and, as the keyboard does,
+  // forgets the press.
+  std::set<int> pressedOnce;
   std::vector<int> keyQueries;               // every key asked for, in order
   platform::WindowHandle foreground{};
   std::deque<double> randoms;

@@ -6,6 +6,7 @@
 #include "game/Form1.h"
 #include "game/Module1.h"
 #include "menu/frmMenu.h"
+#include "platform/User.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Proc.h"
 #include "tests/GameFixture.h"
@@ -16,6 +17,7 @@ using Module1::ViewRow;
 using testing_support::GameTest;
 using testing_support::PixelAt;
 using testing_support::WindowRegionPixels;
+namespace vk = platform::user::VirtualKey;
 
 namespace {
 
@@ -56,8 +58,22 @@ TEST_F(StartUp, WithoutSettingsFileTheFirstLevelWaits) {
     EXPECT_EQ(EnemyRow[i], i >= 26 ? dealt[i - 26] : 0) << i;
     EXPECT_EQ(ViewRow[i], i >= 26 ? dealt[i - 26] + 3 : 0) << i;
   }
-  // Both key polls ran once: 16 arrow queries, then two for the space bar.
-  EXPECT_EQ(script_.keyQueries.size(), 18u);
+}
+
+// Start-up reads both polls once, which uses up the presses made before it: a tap
+// of the space bar neither starts the game nor, with an arrow, queues a hand later.
+TEST_F(StartUp, KeysTappedBeforeTheStartAreForgotten) {
+  script_.pressedOnce = {vk::Space, vk::Left};
+  Form1& game = StartGame();
+  script_.foreground = game.hwnd();
+  game.Timer1.SetEnabled(false);
+  game.Timer1_Timer();
+  EXPECT_EQ(game.PlayMode, PlayModes::Waiting) << "the space bar tapped before the start";
+  game.Label1_Click();
+  game.Timer1.SetEnabled(false);
+  game.GameTick();
+  EXPECT_EQ(game.PlayMode, L"") << "the left arrow tapped before the start";
+  EXPECT_EQ(game.ChosenHand, 0);
 }
 
 TEST_F(StartUp, TheStripIsDockedAtTheWorkAreasBottomLeft) {

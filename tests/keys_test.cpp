@@ -1,6 +1,8 @@
 // Keyboard polling with scripted key states.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include "platform/User.h"
@@ -44,22 +46,40 @@ TEST(ArrowDirection, AnswersLikeANumericKeypad) {
   }
 }
 
-TEST(ArrowDirection, MakesItsSixteenQueriesInOrder) {
-  ScriptedPlatform script;
-  ArrowDirection();
-  const std::vector<int> expected{vk::Up,   vk::Right, vk::Down, vk::Left, vk::Up,   vk::Right,
-                                  vk::Up,   vk::Left,  vk::Down, vk::Right, vk::Down, vk::Left,
-                                  vk::Up,   vk::Right, vk::Down, vk::Left};
-  EXPECT_EQ(script.keyQueries, expected);
+// A key tapped between two polls, pressed and let go, is seen by the next poll
+// alone, as the keyboard forgets a press once it has been asked; a held key is seen
+// by every poll. Two taps make no diagonal: the first look at each uses it up.
+TEST(ArrowDirection, ATapIsSeenByOnePollAndAHeldKeyByEvery) {
+  const std::int16_t down = ScriptedPlatform::kDown;
+  const struct {
+    const char* what;
+    std::set<int> tapped;
+    std::map<int, std::int16_t> held;
+    int first, second;
+  } cases[] = {
+      {"a tap of left", {vk::Left}, {}, 4, 0},
+      {"left held", {}, {{vk::Left, down}}, 4, 4},
+      {"taps of up and right", {vk::Up, vk::Right}, {}, 6, 0},
+      {"up and right held", {}, {{vk::Up, down}, {vk::Right, down}}, 9, 9},
+      {"a tap of up while right is held", {vk::Up}, {{vk::Right, down}}, 6, 6},
+      {"a tap of every arrow", {vk::Up, vk::Right, vk::Down, vk::Left}, {}, 4, 0},
+  };
+  for (const auto& c : cases) {
+    ScriptedPlatform script;
+    script.pressedOnce = c.tapped;
+    script.keys = c.held;
+    EXPECT_EQ(ArrowDirection(), c.first) << c.what << ", first poll";
+    EXPECT_EQ(ArrowDirection(), c.second) << c.what << ", second poll";
+  }
 }
 
-TEST(SpaceKeyDown, ReportsDownOrPressedSinceAndQueriesTwice) {
+TEST(SpaceKeyDown, ATapIsSeenByOnePollAndAHeldBarByEvery) {
   ScriptedPlatform script;
+  EXPECT_FALSE(SpaceKeyDown());
+  script.pressedOnce = {vk::Space};
+  EXPECT_TRUE(SpaceKeyDown());
   EXPECT_FALSE(SpaceKeyDown());
   script.keys[vk::Space] = ScriptedPlatform::kDown;
   EXPECT_TRUE(SpaceKeyDown());
-  EXPECT_TRUE(SpaceKeyDown());  // held across two polls
-  script.keys[vk::Space] = ScriptedPlatform::kPressedSince;
   EXPECT_TRUE(SpaceKeyDown());
-  EXPECT_EQ(script.keyQueries, std::vector<int>(8, vk::Space));
 }

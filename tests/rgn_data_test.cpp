@@ -1,6 +1,7 @@
 // The shape catalogue against the platform's real regions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Gdi.h"
@@ -30,20 +31,11 @@ PixelSet ShapePixels(double shape) {
   return pixels;
 }
 
-PixelSet RoundedBox(int width, int height) {
-  PixelSet pixels;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const bool corner = (x == 0 || x == width - 1) && (y == 0 || y == height - 1);
-      if (!corner) pixels.insert({x, y});
-    }
-  }
-  return pixels;
-}
-
 }  // namespace
 
-TEST_F(Catalogue, EachShapeHasItsExactPixels) {
+// Each shape's exact pixels are those of its picture (tests/pictures_test.cpp); here
+// the boxes' sizes and their cut corners.
+TEST_F(Catalogue, BoxesAreTheirRectanglesLessTheFourCorners) {
   const struct {
     int shape;
     std::size_t pixels;
@@ -51,8 +43,16 @@ TEST_F(Catalogue, EachShapeHasItsExactPixels) {
   } cases[] = {{0, 764, 48, 16}, {1, 252, 16, 16}, {2, 252, 16, 16}, {3, 252, 16, 16},
                {4, 252, 16, 16}, {5, 252, 16, 16}, {6, 252, 16, 16}, {8, 764, 48, 16}};
   for (const auto& c : cases) {
-    EXPECT_EQ(ShapePixels(c.shape), RoundedBox(c.width, c.height)) << "shape " << c.shape;
-    EXPECT_EQ(ShapePixels(c.shape).size(), c.pixels);
+    const PixelSet pixels = ShapePixels(c.shape);
+    EXPECT_EQ(pixels.size(), c.pixels) << "shape " << c.shape;
+    const int right = c.width - 1, bottom = c.height - 1;
+    for (const auto& [x, y] : {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}}) {
+      EXPECT_FALSE(pixels.count({x, y})) << "shape " << c.shape << " corner " << x << "," << y;
+    }
+    // With the count, this leaves no other pixel out.
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [&](const auto& p) {
+      return p.first >= 0 && p.first < c.width && p.second >= 0 && p.second < c.height;
+    })) << "shape " << c.shape << " lies within its box";
   }
 }
 

@@ -89,8 +89,8 @@ struct FormEvents {
 };
 
 namespace gtk {
-// Gives the window's drawn and input shapes, in layout pixels, to GDK and the X
-// server at the window's scale; null: the full rectangle.
+// Gives the window's drawn and input shapes, in layout pixels, to its X window
+// (XShape) at the window's scale; GDK is not told of them. Null: the full rectangle.
 void ApplyShape(GtkWidget* window, const cairo_region_t* shape);
 }  // namespace gtk
 

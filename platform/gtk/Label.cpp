@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/FontFace.h"
 #include "platform/gtk/Accessible.h"
 #include "platform/gtk/Surface.h"
 #include "platform/gtk/Utf8.h"
@@ -17,31 +18,16 @@
 namespace platform {
 namespace {
 
-// Windows font names that Linux systems rarely have, and the Japanese fonts that
-// take their place. A name not listed here keeps the sans-serif Japanese fonts as
-// its fallback, so Japanese captions always find glyphs.
-struct FontFallback {
-  const wchar_t* name;
-  const char* families;
-};
-
-constexpr FontFallback kFallbacks[] = {
-    {L"ＭＳ ゴシック", "IPAGothic,Noto Sans CJK JP,Noto Sans Mono CJK JP,monospace"},
-    {L"ＭＳ Ｐゴシック", "IPAPGothic,Noto Sans CJK JP,sans-serif"},
-    {L"ＭＳ 明朝", "IPAMincho,Noto Serif CJK JP,serif"},
-    {L"ＭＳ Ｐ明朝", "IPAPMincho,Noto Serif CJK JP,serif"},
-    {L"Times New Roman", "Liberation Serif,IPAPMincho,Noto Serif CJK JP,serif"},
-    {L"MS Sans Serif", "Liberation Sans,IPAPGothic,Noto Sans CJK JP,sans-serif"},
-};
-constexpr char kDefaultFallback[] = "IPAPGothic,Noto Sans CJK JP,sans-serif";
-
-// The font's own family first; Pango takes the first family of the list that the
-// system has, glyph by glyph.
+// The family list Pango is given: the faces in their order of standing in, joined.
+// Pango takes the first family of the list that the system has, glyph by glyph; the
+// generic family at the end of each list always resolves.
 std::string FamilyList(const std::wstring& name) {
-  for (const FontFallback& fallback : kFallbacks) {
-    if (name == fallback.name) return gtk::Utf8(name) + "," + fallback.families;
+  std::string families;
+  for (const std::wstring& face : fonts::FacesInOrder(name, fonts::PlatformStandIns())) {
+    if (!families.empty()) families += ',';
+    families += gtk::Utf8(face);
   }
-  return gtk::Utf8(name) + "," + kDefaultFallback;
+  return families;
 }
 
 }  // namespace

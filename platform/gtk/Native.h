@@ -1,7 +1,6 @@
 #pragma once
-// The one way into GTK, cairo and GDK for the Linux platform's own source files,
-// and the conversions between the platform's window and menu handles and GTK's
-// widgets.
+// The conversions between the platform's window and menu handles and GTK's
+// widgets, with GTK's header, which brings GDK and cairo.
 #include <gtk/gtk.h>
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "platform/Form.h"
 #include "platform/Scale.h"
+#include "platform/win32/FontFace.h"
 #include "platform/win32/FormNative.h"
 #include "platform/win32/Scoped.h"
 
@@ -50,10 +51,11 @@ void Label::NativeDeleter::operator()(Native* native) const { delete native; }
 void Label::Create() {
   const double pixelsPerInch = scale::kBaseDotsPerInch * Owner().Scale();
   const int height = -static_cast<int>(std::lround(design_.font.points * pixelsPerInch / 72.0));
+  const win32::FaceChoice face = win32::ChooseFace(design_.font);
   native_.reset(new Native{win32::ScopedGdiObj<HFONT>(::CreateFontW(
       height, 0, 0, 0, design_.font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-      static_cast<BYTE>(design_.font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, design_.font.name.c_str())), this});
+      face.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+      DEFAULT_PITCH | FF_DONTCARE, face.face.c_str())), this});
 }
 
 void Label::Paint(DeviceContext dc) {

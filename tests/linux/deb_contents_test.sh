@@ -31,7 +31,8 @@ control_field() {
 
 check_control_fields() {
   # field | Perl regular expression its value must match
-  local fields="
+  local fields
+  fields="
 Package        | ^tovrel$
 Version        | ^$(expected_version)$
 Architecture   | ^$(dpkg --print-architecture)$
@@ -122,7 +123,7 @@ desktop_key() {
 check_icons() {
   local ico="$TOVREL_ROOT/menu/Tovrel.ico"
   local art
-  art="$ico[$(identify -format '%p %w\n' "$ico" | awk '$2 == 32 { print $1; exit }')]"
+  art="${ico}[$(identify -format '%p %w\n' "$ico" | awk '$2 == 32 { print $1; exit }')]"
   local art_colours
   art_colours=$(identify -format '%k' "$art")
   local png size side
@@ -140,7 +141,7 @@ check_icons() {
     frame=$(identify -format '%p %wx%h\n' "$ico" | awk -v s="$size" '$2 == s { print $1; exit }')
     if [ -n "$frame" ]; then
       local differing
-      differing=$(compare -metric AE "$ico[$frame]" "$png" null: 2>&1) || true
+      differing=$(compare -metric AE "${ico}[$frame]" "$png" null: 2>&1) || true
       [ "$differing" = 0 ] || fail "$size/apps/tovrel.png differs from the Windows icon in $differing pixels"
     fi
     if [ $(( side % 32 )) -eq 0 ] && [ "$side" -gt 32 ]; then
@@ -163,7 +164,8 @@ check_appstream() {
   appstreamcli validate --no-net "$METAINFO" >"$TEST_DIR/appstream.log" 2>&1 ||
     fail "appstreamcli validate: $(cat "$TEST_DIR/appstream.log")"
   # element | Perl regular expression its text must match (Japanese: kana or kanji)
-  local elements="
+  local elements
+  elements="
 id               | ^$(basename "$METAINFO" .metainfo.xml)$
 id               | ^[a-z0-9]+(\.[a-z0-9_]+){2,}$
 launchable       | ^tovrel\.desktop$
@@ -213,6 +215,7 @@ check_man_page() {
   text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)
   grep -q '@[A-Z]*@' <<<"$text" && fail "the man page keeps a placeholder: $(grep -o '@[A-Z]*@' <<<"$text" | head -n 1)"
   grep -q "Tovrel $(expected_version)" <<<"$text" || fail "the man page does not name Tovrel $(expected_version)"
+  # shellcheck disable=SC2088  # the text as the page prints it
   grep -q '~/.config/tovrel/Tovrel.ini' <<<"$text" || fail "the man page does not name the settings file"
 }
 
@@ -226,6 +229,7 @@ check_read_me_files() {
     grep -q $'\r' "$path" && fail "$file has CRLF line ends"
     iconv -f UTF-8 -t UTF-8 "$path" >/dev/null 2>&1 || fail "$file is not UTF-8"
     local text
+    # shellcheck disable=SC2088,SC2016  # the texts as the read-me prints them
     for text in "apt install ./$(basename "$deb")" '~/.config/tovrel/Tovrel.ini' '$XDG_CONFIG_HOME/tovrel/Tovrel.ini'; do
       grep -qF -- "$text" "$path" || fail "$file does not say '$text'"
     done

@@ -1,8 +1,10 @@
+# shellcheck shell=bash
 # Helpers for the shell tests of the release packages (the Debian package, the
 # Windows zip). Sourced, not run.
 
 set -euo pipefail
 
+# shellcheck disable=SC2034  # for the tests that source this file
 TOVREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 FAILURES=0
 

@@ -158,7 +158,8 @@ TEST(Release, IsSmallImportsOnlySystemDllsAndCarriesIconAndVersion) {
   EXPECT_LE(std::filesystem::file_size(exe), 1024u * 1024u);
 
   // DLLs that every Windows has; msvcrt.dll is the system's own C runtime.
-  const std::set<std::string> system{"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "MSVCRT.DLL"};
+  const std::set<std::string> system{"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "ADVAPI32.DLL",
+                                     "MSVCRT.DLL"};
   for (const std::string& dll : ImportedDlls(testing_support::ReadFileBytes(exe))) {
     EXPECT_TRUE(system.count(dll)) << dll << " does not ship with Windows";
   }
@@ -272,4 +273,6 @@ TEST(Release, VersionResourceCarriesTheVersionAndTheDebianCopyright) {
   const std::string copyright = DebianCopyright();
   ASSERT_FALSE(copyright.empty()) << "no Copyright field in " << TOVREL_DEBIAN_COPYRIGHT_FILE;
   EXPECT_EQ(text("LegalCopyright"), "Copyright (C) " + copyright);
+  // The holder: the notice without its years.
+  EXPECT_EQ(text("CompanyName"), copyright.substr(copyright.find(' ') + 1));
 }

@@ -480,5 +480,12 @@ TEST(ExecutableResources, IconAndVersion) {
   EXPECT_EQ(text(L"FileVersion"), L"1.0.0");
   EXPECT_EQ(text(L"ProductVersion"), L"1.0.0");
   EXPECT_EQ(text(L"ProductName"), L"Tovrel");
-  EXPECT_FALSE(text(L"FileDescription").empty());
+  // The texts are in the language that the block and the translation name.
+  EXPECT_EQ(text(L"FileDescription"), L"Tovrel じゃんけんゲーム");
+  WORD* translation = nullptr;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
+  ASSERT_EQ(length, 4u);
+  EXPECT_EQ(translation[0], 0x0411) << "Japanese";
+  EXPECT_EQ(translation[1], 1200) << "UTF-16";
 }

@@ -33,7 +33,7 @@ check_entries() {
   time=$(TZ=UTC date -d "@$(( (epoch + 1) / 2 * 2 ))" +%Y%m%d.%H%M%S)
   local times
   times=$(zipinfo -T "$zip" | awk '/^[-d]/ { print $(NF - 1) }' | sort -u)
-  [ "$times" = "$time" ] || fail "the entries' times are $(echo $times), not the commit's $time"
+  [ "$times" = "$time" ] || fail "the entries' times are ${times//$'\n'/ }, not the commit's $time"
   # No owner, no extra time stamps: nothing but the entries themselves.
   zipinfo -v "$zip" | grep 'length of extra field' | grep -qv ' 0 bytes' &&
     fail "an entry has an extra field"
