@@ -41,7 +41,7 @@ DrawRGNShape|mod_RGN_Proc::DrawRGNShape\(
   ExtCreateRegion|platform::gdi::ExtCreateRegion\(
   OffsetRgn|platform::gdi::OffsetRgn\(
   CombineRgn|platform::gdi::CombineRgn\(
-  DeleteObject (region)|platform::gdi::DeleteObject\(platform::Handle<platform::RegionTag>
+  DeleteObject (region)|platform::gdi::DeleteObject\(platform::RegionHandle\)
   the Tag's handle read (ValInteger)|platform::ValInteger\(
   the Tag's mode read (Val)|platform::Val\(
   the Tag written (AppendText)|platform::AppendText\(

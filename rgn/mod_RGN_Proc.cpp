@@ -161,8 +161,9 @@ std::int32_t TwipsToPixels(double twips, double factor) {
     lastFactor = factor;
     inverse = 1.0 / factor;
   }
-  const double quotient = twips * inverse;
-  if (quotient > -2147483647.0 && quotient < 2147483647.0) {
+  // Beyond the 32-bit range the dividend saturates first.
+  if (twips > -2147483648.0 && twips < 2147483648.0) {
+    const double quotient = twips * inverse;
     const auto pixels = static_cast<std::int32_t>(quotient + (quotient < 0 ? -0.5 : 0.5));
     if (pixels * factor == twips && factor == static_cast<std::int32_t>(factor)) return pixels;
   }
