@@ -22,7 +22,6 @@ struct Brush {
 struct RegionSlot {
   SharedRegion region;
   std::uint32_t tenant = 0;  // 1 to kTenants - 1 while a region lives here
-  bool shared = false;       // someone else holds a reference (ShareRegion)
 };
 
 constexpr std::int64_t kRegionBits = -0x40000000LL;
@@ -83,7 +82,6 @@ RegionHandle KeepRegion(SharedRegion region) {
   RegionSlot& slot = table.slots[place];
   slot.tenant = slot.tenant % (kTenants - 1) + 1;
   slot.region = std::move(region);
-  slot.shared = false;
   ++table.live;
   return HandleFrom<RegionHandle>(kRegionBits + (static_cast<std::int64_t>(slot.tenant) << 16) +
                                   place);
@@ -96,27 +94,9 @@ cairo_region_t* FindRegion(RegionHandle region) {
   return slot != nullptr ? slot->region.get() : nullptr;
 }
 
-cairo_region_t* RegionToChange(RegionHandle region) {
-  RegionSlot* slot = FindSlot(region);
-  if (slot == nullptr) return nullptr;
-  if (slot->shared) {
-    slot->region = SharedRegion::Adopt(cairo_region_copy(slot->region.get()));
-    slot->shared = false;
-  }
-  return slot->region.get();
-}
-
-SharedRegion ShareRegion(RegionHandle region) {
-  RegionSlot* slot = FindSlot(region);
-  if (slot == nullptr) return {};
-  slot->shared = true;
-  return slot->region;
-}
-
 void ReplaceRegion(RegionHandle region, SharedRegion replacement) {
   if (RegionSlot* slot = FindSlot(region)) {
     slot->region = std::move(replacement);
-    slot->shared = false;
   }
 }
 
@@ -125,8 +105,6 @@ SharedRegion TakeRegion(RegionHandle region) {
   if (slot == nullptr) return {};
   RegionTable& table = Regions();
   SharedRegion taken = std::move(slot->region);
-  slot->region.Reset();
-  slot->shared = false;
   table.free.push_back(static_cast<std::uint32_t>(slot - table.slots.data()));
   --table.live;
   return taken;

@@ -22,16 +22,9 @@ std::int64_t NewHandleNumber();
 // released or foreign handle names none.
 RegionHandle KeepRegion(SharedRegion region);
 bool ReleaseRegion(RegionHandle region);
-// The region behind a handle, to be read, or null for a handle that names no
-// region. The table keeps it.
+// The region behind a handle, or null for a handle that names no region. The
+// table keeps it.
 cairo_region_t* FindRegion(RegionHandle region);
-// The region behind a handle, to be changed in place: a region that another holder
-// shares (ShareRegion) is copied first, so that the holder keeps what it was given.
-// Null for a handle that names no region.
-cairo_region_t* RegionToChange(RegionHandle region);
-// Another reference to the region behind a handle (a clip keeps one), which later
-// changes through the handle leave as it is; null for a handle that names none.
-SharedRegion ShareRegion(RegionHandle region);
 // Gives the handle another region; the one it had is let go. Does nothing for a
 // handle that names no region.
 void ReplaceRegion(RegionHandle region, SharedRegion replacement);

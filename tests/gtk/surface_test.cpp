@@ -138,9 +138,9 @@ TEST(GtkRegions, UnionIntoOneOfItsSourcesLeavesTheOtherAsItWas) {
   gdi::DeleteObject(self);
 }
 
-// Regions made from the same rectangle data, or united from the same two regions,
-// are regions of their own: a change to one of them leaves the others as they
-// were, and a change to a region selected as a clip leaves the clip as it was.
+// The same rectangle data, or the same two regions united, may give regions that
+// share their rectangles; a change to one of them leaves the others as they were,
+// and so does a change to the region selected as a clip.
 TEST(GtkRegions, AChangeToOneOfTheRegionsMadeAlikeLeavesTheOthers) {
   const std::vector<Rect> shape = {{0, 0, 8, 4}, {2, 4, 6, 9}};
   const std::vector<Rect> beside = {{5, 2, 12, 6}};
@@ -184,9 +184,9 @@ TEST(GtkRegions, AChangeToOneOfTheRegionsMadeAlikeLeavesTheOthers) {
   }
 }
 
-// Many regions made and released one after another, their places in the handle
-// table taken again and again: the ones still alive keep their rectangles, and
-// every region made is the one its data and offset say.
+// Many different regions made one after another, more than are remembered for
+// reuse and taking the places of the handle table again and again: the ones still
+// alive keep their rectangles, and the same data still makes the same region.
 TEST(GtkRegions, RegionsStayWhatTheyAreWhileManyOthersAreMade) {
   const std::size_t liveBefore = platform::gtk::LiveRegionCount();
   const std::vector<Rect> shape = {{0, 0, 6, 3}, {1, 3, 5, 7}};
@@ -213,6 +213,19 @@ TEST(GtkRegions, RegionsStayWhatTheyAreWhileManyOthersAreMade) {
   gdi::DeleteObject(kept);
   gdi::DeleteObject(united);
   EXPECT_EQ(platform::gtk::LiveRegionCount(), liveBefore);
+}
+
+// Rectangle data read again from the same place gives the rectangles it holds now.
+TEST(GtkRegions, DataChangedInPlaceMakesTheNewRegion) {
+  std::vector<std::int32_t> data = RegionData({{0, 0, 4, 4}});
+  const RegionHandle before = RegionFromData(data);
+  const std::vector<Rect> moved = {{2, 1, 9, 3}};
+  data = RegionData(moved);  // the same size: the same buffer
+  const RegionHandle after = RegionFromData(data);
+  EXPECT_EQ(PixelsOf(after), PixelsOf(moved));
+  EXPECT_EQ(PixelsOf(before), PixelsOf(std::vector<Rect>{{0, 0, 4, 4}}));
+  gdi::DeleteObject(before);
+  gdi::DeleteObject(after);
 }
 
 // --- A form that draws --------------------------------------------------------------
