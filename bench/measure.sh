@@ -68,14 +68,16 @@ p99_of() {
 
 # idle_cpu.sh RUNS times for BIN_DIR and WHAT (play, wait); prints each goal line.
 measure_idle() {
-  local bin=$1 what=$2 label=$3 out ratios=() jiffy_ratios=()
+  local bin=$1 what=$2 label=$3 out ratios=() jiffy_ratios=() wakeup_ratios=()
   for _ in $(seq "$runs"); do
     out=$("$TOVREL_ROOT/bench/idle_cpu.sh" "$bin" "$idle_seconds" "$what") || true
     ratios+=("$(echo "$out" | figure_after 'ratio of the run times')")
     jiffy_ratios+=("$(echo "$out" | figure_after 'ratio of the jiffies')")
+    wakeup_ratios+=("$(echo "$out" | figure_after 'ratio of the wake-ups')")
   done
   summarise "$label, run time" "<= 1.5" "${ratios[@]}"
   summarise "$label, jiffies" "<= 1.5" "${jiffy_ratios[@]}"
+  summarise "$label, main-thread wake-ups a tick" "<= 1" "${wakeup_ratios[@]}"
 }
 
 # tovrel_bench RUNS times (the command given), then the changed tick's ratio and the

@@ -61,7 +61,6 @@ done <<'EOF'
 the timer's event (GameTick and all)|Form1::Timer1_Timer\(\)
 DrawBoard|Form1::DrawBoard\(\)
 DrawRGNShape|mod_RGN_Proc::DrawRGNShape\(
-  AddRGNShape (region, offset, union)|mod_RGN_Proc::AddRGNShape\(
   PaintRGNPicture (clip region, copy)|mod_RGN_Proc::PaintRGNPicture\(
   ExtCreateRegion|platform::gdi::ExtCreateRegion\(
   OffsetRgn|platform::gdi::OffsetRgn\(
