@@ -87,16 +87,10 @@ CanvasTag ReadTag(const platform::Form& canvas) {
 void WriteTag(platform::Form& canvas, const CanvasTag& read, std::int64_t handle) {
   std::wstring& tag = canvas.Tag;
   if (read.modeTextKept) {
-    wchar_t digits[20];
-    wchar_t* first = digits + 20;
-    std::uint64_t magnitude = handle < 0 ? 0 - static_cast<std::uint64_t>(handle)
-                                         : static_cast<std::uint64_t>(handle);
-    do {
-      *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (handle < 0) *--first = L'-';
-    tag.replace(0, read.comma, first, static_cast<std::size_t>(digits + 20 - first));
+    static std::wstring digits;  // its buffer serves every later shape
+    digits.clear();
+    platform::AppendText(digits, handle);
+    tag.replace(0, read.comma, digits);
     return;
   }
   tag.clear();
