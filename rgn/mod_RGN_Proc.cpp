@@ -156,10 +156,11 @@ std::int32_t TwipsToPixels(double twips, double factor) {
     inverse = 1.0 / factor;
   }
   // Beyond the 32-bit range the dividend saturates first.
-  if (twips > -2147483648.0 && twips < 2147483648.0) {
+  const bool wholeFactor = factor >= 1 && factor < 65536 && factor == static_cast<int>(factor);
+  if (wholeFactor && twips > -2147483648.0 && twips < 2147483648.0) {
     const double quotient = twips * inverse;
     const auto pixels = static_cast<std::int32_t>(quotient + (quotient < 0 ? -0.5 : 0.5));
-    if (pixels * factor == twips && factor == static_cast<std::int32_t>(factor)) return pixels;
+    if (pixels * factor == twips) return pixels;
   }
   return platform::IntDiv(twips, factor);
 }
