@@ -121,6 +121,15 @@ measure_hands() {
   done
 }
 
+# startup.sh RUNS times for BIN_DIR; prints the goal line.
+measure_startup() {
+  local bin=$1 ratios=()
+  for _ in $(seq "$runs"); do
+    ratios+=("$("$TOVREL_ROOT/bench/startup.sh" "$bin" | figure_after 'ratio of the start-ups')")
+  done
+  summarise "native start-up to the strip mapped / bare window" "<= 1.2" "${ratios[@]}"
+}
+
 echo "bench/measure.sh: $runs runs each, the programs on processor $cpu of $(nproc --all)"
 echo "load at the start:$(uptime | sed 's/.*load average//')"
 
@@ -128,6 +137,7 @@ if [ "$which" != wine ]; then
   echo "The native Linux build ($native_bin):"
   measure_idle "$native_bin" play "native idle play / bare timer"
   measure_idle "$native_bin" wait "native waiting at Click! / bare timer"
+  measure_startup "$native_bin"
   start_display
   measure_ticks "native" "$native_bin/tovrel_bench"
   measure_hands "native" "$native_bin/tovrel_bench"
