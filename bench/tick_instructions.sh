@@ -5,8 +5,8 @@
 # unless told) and once for WARMUP + SECONDS (10 unless told). The difference of
 # each step's inclusive instructions over the difference of the ticks is what a
 # tick costs once the first paint and the fonts are behind it. Needs a Release
-# build with debug information (-g), so that the steps keep their names. Prints
-# figures; never fails on them.
+# build with debug information (-g), so that the steps keep their names, and
+# valgrind (Debian's package of that name). Prints figures; never fails on them.
 #   bench/tick_instructions.sh BIN_DIR [SECONDS] [WARMUP]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
