@@ -3,6 +3,7 @@
 // a Pango layout for the label and the X shape of the window (drawn and input),
 // the timer is a bare g_timeout_add in a GMainLoop. The repaint goes through the X
 // server, another process.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "bench/BenchPlatform.h"
 #include "platform/App.h"
@@ -22,6 +24,10 @@
 #include "platform/gtk/Utf8.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Data.h"
+
+// Last: X11 defines macros (None, Bool) that the headers above use as names.
+#include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
 
 namespace bench {
 
@@ -75,6 +81,26 @@ cairo_region_t* ShapeRegion(const Placed& placed) {
   cairo_region_t* region = cairo_region_create_rectangles(rects.data(), count);
   cairo_region_translate(region, placed.x, placed.y);
   return region;
+}
+
+// The outline as the X window's drawn and input shapes, one request each, as the
+// strip's shapes go: GDK keeps the shape of a window that is not mapped yet to
+// itself, and the floor's window is shaped before its first map.
+void SetXShapes(GdkWindow* gdkWindow, const cairo_region_t* outline) {
+  const int count = cairo_region_num_rectangles(outline);
+  std::vector<XRectangle> rects(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t rect;
+    cairo_region_get_rectangle(outline, i, &rect);
+    rects[i] = XRectangle{static_cast<short>(rect.x), static_cast<short>(rect.y),
+                          static_cast<unsigned short>(rect.width),
+                          static_cast<unsigned short>(rect.height)};
+  }
+  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+  const ::Window xWindow = GDK_WINDOW_XID(gdkWindow);
+  for (const int kind : {ShapeBounding, ShapeInput}) {
+    XShapeCombineRectangles(display, xWindow, kind, 0, 0, rects.data(), count, ShapeSet, YXBanded);
+  }
 }
 
 }  // namespace
@@ -139,6 +165,17 @@ void BareWindow::UseLabel(const platform::LabelDesign& design, const platform::L
   native.labelColour = design.foreColor;
 }
 
+int BareWindow::OutlinePixels() const {
+  GdkWindow* gdkWindow = gtk_widget_get_window(native_->window);
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow),
+                                          ShapeBounding, &count, &ordering);
+  int pixels = 0;
+  for (int i = 0; i < count; ++i) pixels += rects[i].width * rects[i].height;
+  if (rects != nullptr) XFree(rects);
+  return pixels;
+}
+
 bool BareWindow::HasFocus() const { return gtk_window_is_active(GTK_WINDOW(native_->window)); }
 
 void BareWindow::StartTimer(int intervalMs, std::function<void()> onTimer) {
@@ -197,8 +234,7 @@ void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps&
   lap(kFloorClipAndCopy);
   GtkWidget* window = canvas.native().window;
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
-  gdk_window_shape_combine_region(gdkWindow, outline, 0, 0);
-  gdk_window_input_shape_combine_region(gdkWindow, outline, 0, 0);
+  SetXShapes(gdkWindow, outline);
   cairo_region_destroy(outline);
   gtk_widget_queue_draw(window);
   lap(kFloorSetShape);
@@ -229,16 +265,28 @@ double ProcessCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The bare timer's loop: what gtk_main would run, ended by one timeout.
-void RunPlainLoop(Clock::duration length) {
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+// The bare timer's loop: what gtk_main would run, ended by one timeout or a SIGTERM.
+bool RunPlainLoop(Clock::duration length) {
+  struct Run {
+    GMainLoop* loop;
+    bool ranItsLength;
+  } run{g_main_loop_new(nullptr, FALSE), false};
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(length).count();
-  g_timeout_add(static_cast<guint>(milliseconds), +[](gpointer data) -> gboolean {
-    g_main_loop_quit(static_cast<GMainLoop*>(data));
+  const guint end = g_timeout_add(static_cast<guint>(milliseconds), +[](gpointer data) -> gboolean {
+    auto* run = static_cast<Run*>(data);
+    run->ranItsLength = true;
+    g_main_loop_quit(run->loop);
     return G_SOURCE_REMOVE;
-  }, loop);
-  g_main_loop_run(loop);
-  g_main_loop_unref(loop);
+  }, &run);
+  const guint terminated = g_unix_signal_add(SIGTERM, +[](gpointer data) -> gboolean {
+    g_main_loop_quit(static_cast<Run*>(data)->loop);
+    return G_SOURCE_REMOVE;
+  }, &run);
+  g_main_loop_run(run.loop);
+  if (!run.ranItsLength) g_source_remove(end);
+  g_source_remove(terminated);
+  g_main_loop_unref(run.loop);
+  return run.ranItsLength;
 }
 
 // A lost game with a new best score writes the settings file: the bench's go to a

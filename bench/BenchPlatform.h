@@ -50,6 +50,10 @@ class BareWindow {
   // made once with the system's own font calls, for DrawFloor to draw.
   void UseLabel(const platform::LabelDesign& design, const platform::LabelBox& box);
 
+  // The pixels of the window's outline, as the windowing system holds it (the X
+  // server's bounding shape; the window region on Windows): 0 for no shape.
+  int OutlinePixels() const;
+
   // A plain repeating timer of the window, with nothing added: onTimer runs every
   // intervalMs until StopTimer.
   void StartTimer(int intervalMs, std::function<void()> onTimer);
@@ -102,8 +106,9 @@ void RunEvents(Clock::duration length, int wakeMs, const std::function<bool()>& 
 
 // Runs the system's plainest event loop for `length`, the one a program that only
 // waits for its timer has: GetMessage and DispatchMessage on Windows, a GMainLoop
-// on Linux. Nothing wakes it but its events and the end.
-void RunPlainLoop(Clock::duration length);
+// on Linux. Nothing wakes it but its events and the end; on Linux a SIGTERM also
+// ends it, as it ends a program that is asked to stop. True when it ran its length.
+bool RunPlainLoop(Clock::duration length);
 
 // The CPU time that this process has used, user and system, in seconds.
 double ProcessCpuSeconds();

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "bench/BenchPlatform.h"
 #include "platform/App.h"
@@ -142,6 +143,24 @@ void BareWindow::StartTimer(int intervalMs, std::function<void()> onTimer) {
   ::SetTimer(native_->window, kTimerId, static_cast<UINT>(intervalMs), nullptr);
 }
 
+int BareWindow::OutlinePixels() const {
+  HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+  int pixels = 0;
+  if (::GetWindowRgn(native_->window, region) != ERROR) {
+    const DWORD bytes = ::GetRegionData(region, 0, nullptr);
+    std::vector<unsigned char> data(bytes);
+    auto* header = reinterpret_cast<RGNDATA*>(data.data());
+    if (bytes != 0 && ::GetRegionData(region, bytes, header) == bytes) {
+      const auto* rects = reinterpret_cast<const RECT*>(header->Buffer);
+      for (DWORD i = 0; i < header->rdh.nCount; ++i) {
+        pixels += (rects[i].right - rects[i].left) * (rects[i].bottom - rects[i].top);
+      }
+    }
+  }
+  ::DeleteObject(region);
+  return pixels;
+}
+
 void BareWindow::StopTimer() { ::KillTimer(native_->window, kTimerId); }
 
 void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps& laps,
@@ -191,13 +210,14 @@ void RunEvents(Clock::duration length, int wakeMs, const std::function<bool()>& 
 }
 
 // A thread timer ends the loop: its WM_TIMER is dispatched to the procedure given.
-void RunPlainLoop(Clock::duration length) {
+bool RunPlainLoop(Clock::duration length) {
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(length).count();
   const UINT_PTR end = ::SetTimer(nullptr, 0, static_cast<UINT>(milliseconds),
                                   [](HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(0); });
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
   ::KillTimer(nullptr, end);
+  return true;
 }
 
 double ProcessCpuSeconds() {

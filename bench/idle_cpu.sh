@@ -80,6 +80,18 @@ pid_in_prefix() {
   return 1
 }
 
+# How often the process's main thread has gone to sleep and been woken: its
+# voluntary context switches. A tick that waits on another process (the X server,
+# wineserver) more often wakes more often.
+wakeups() {
+  awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status" 2>/dev/null || echo 0
+}
+
+# Wake-ups a tick of 50 ms over the measured time.
+per_tick() {
+  awk -v n="$1" -v s="$seconds" 'BEGIN { printf "%.1f", n / (s * 20) }'
+}
+
 wineserver_pid() {
   local folder pid
   local device inode
@@ -139,19 +151,20 @@ fresh_wine() {
 }
 
 # Reads the jiffies of the program (by name), of wineserver and of Xvfb, and the
-# run time of the program and wineserver together, over the measured time; prints
-# "<program> <wineserver> <Xvfb> <run ns>".
+# run time of the program and wineserver together and the wake-ups of the
+# program's main thread, over the measured time; prints
+# "<program> <wineserver> <Xvfb> <run ns> <wake-ups>".
 measure_wine() {
   local program server
   program=$(pid_in_prefix "$1") || { echo "$1 is not running" >&2; return 1; }
   server=$(wineserver_pid) || { echo "no wineserver" >&2; return 1; }
-  local p0 s0 x0 n0 p1 s1 x1 n1
+  local p0 s0 x0 n0 w0 p1 s1 x1 n1 w1
   p0=$(jiffies "$program"); s0=$(jiffies "$server"); x0=$(jiffies "$XVFB_PID")
-  n0=$(($(run_nanoseconds "$program") + $(run_nanoseconds "$server")))
+  n0=$(($(run_nanoseconds "$program") + $(run_nanoseconds "$server"))); w0=$(wakeups "$program")
   sleep "$seconds"
   p1=$(jiffies "$program"); s1=$(jiffies "$server"); x1=$(jiffies "$XVFB_PID")
-  n1=$(($(run_nanoseconds "$program") + $(run_nanoseconds "$server")))
-  echo "$((p1 - p0)) $((s1 - s0)) $((x1 - x0)) $((n1 - n0))"
+  n1=$(($(run_nanoseconds "$program") + $(run_nanoseconds "$server"))); w1=$(wakeups "$program")
+  echo "$((p1 - p0)) $((s1 - s0)) $((x1 - x0)) $((n1 - n0)) $((w1 - w0))"
 }
 
 run_wine() {
@@ -163,7 +176,7 @@ run_wine() {
   click_start_label
   sleep "$settle_seconds"
   local game_cpu game_server game_x game_ns
-  read -r game_cpu game_server game_x game_ns < <(measure_wine Tovrel.exe)
+  read -r game_cpu game_server game_x game_ns game_wakeups < <(measure_wine Tovrel.exe)
   kill "$game_pid" 2>/dev/null || true
 
   fresh_wine
@@ -172,7 +185,7 @@ run_wine() {
   local bare_pid=$!
   sleep "$settle_seconds"
   local bare_cpu bare_server bare_x bare_ns
-  read -r bare_cpu bare_server bare_x bare_ns < <(measure_wine tovrel_bench.exe)
+  read -r bare_cpu bare_server bare_x bare_ns bare_wakeups < <(measure_wine tovrel_bench.exe)
   wait "$bare_pid" || true
 
   local game_total=$((game_cpu + game_server))
@@ -184,6 +197,7 @@ run_wine() {
     "bare 50 ms timer, 18 keys a tick:" "$bare_cpu" "$bare_server" "$bare_total" "$bare_x"
   print_ratio "$game_total" "$bare_total"
   print_run_times "$game_ns" "$bare_ns" "game + wineserver"
+  print_wakeups "$game_wakeups" "$bare_wakeups"
 }
 
 # --- Native ----------------------------------------------------------------------------
@@ -208,12 +222,14 @@ run_native() {
   started_pids+=("$bare_xvfb" "$bare_pid")
   sleep "$settle_seconds"
 
-  local gj0 gn0 gx0 bj0 bn0 bx0 gj1 gn1 gx1 bj1 bn1 bx1
+  local gj0 gn0 gx0 gw0 bj0 bn0 bx0 bw0 gj1 gn1 gx1 gw1 bj1 bn1 bx1 bw1
   gj0=$(jiffies "$game_pid"); gn0=$(run_nanoseconds "$game_pid"); gx0=$(jiffies "$game_xvfb")
   bj0=$(jiffies "$bare_pid"); bn0=$(run_nanoseconds "$bare_pid"); bx0=$(jiffies "$bare_xvfb")
+  gw0=$(wakeups "$game_pid"); bw0=$(wakeups "$bare_pid")
   sleep "$seconds"
   gj1=$(jiffies "$game_pid"); gn1=$(run_nanoseconds "$game_pid"); gx1=$(jiffies "$game_xvfb")
   bj1=$(jiffies "$bare_pid"); bn1=$(run_nanoseconds "$bare_pid"); bx1=$(jiffies "$bare_xvfb")
+  gw1=$(wakeups "$game_pid"); bw1=$(wakeups "$bare_pid")
   kill "$game_pid" 2>/dev/null || true
   wait "$game_pid" 2>/dev/null || true
   wait "$bare_pid" || true
@@ -232,6 +248,7 @@ run_native() {
     "bare 50 ms GLib timer, 18 keys:" "$bare_cpu" "$bare_ms" "$bare_x"
   print_ratio "$game_cpu" "$bare_cpu"
   print_run_times "$((gn1 - gn0))" "$((bn1 - bn0))" "the program's threads"
+  print_wakeups "$((gw1 - gw0))" "$((bw1 - bw0))"
   awk -v g="$((game_cpu + game_x))" -v b="$((bare_cpu + bare_x))" 'BEGIN {
     if (b > 0) printf "  ratio with the X server'"'"'s jiffies: %.2f\n", g / b
   }'
@@ -253,6 +270,14 @@ print_run_times() {
   awk -v g="$1" -v b="$2" -v what="$3" 'BEGIN {
     printf "  run time of %s: %.1f ms, the bare timer %.1f ms\n", what, g / 1e6, b / 1e6
     if (b > 0) printf "  ratio of the run times (schedstat): %.2f (goal: at most 1.5)\n", g / b
+  }'
+}
+
+# Prints the wake-ups of each main thread a tick and their ratio.
+print_wakeups() {
+  awk -v g="$(per_tick "$1")" -v b="$(per_tick "$2")" 'BEGIN {
+    printf "  wake-ups of the main thread a tick: %.1f, the bare timer %.1f\n", g, b
+    if (b > 0) printf "  ratio of the wake-ups a tick: %.2f (goal: at most 1)\n", g / b
   }'
 }
 

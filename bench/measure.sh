@@ -68,15 +68,17 @@ p99_of() {
 
 # idle_cpu.sh RUNS times for BIN_DIR and WHAT (play, wait); prints each goal line.
 measure_idle() {
-  local bin=$1 what=$2 label=$3 out ratios=() jiffy_ratios=()
+  local bin=$1 what=$2 label=$3 out ratios=() jiffy_ratios=() wakeup_ratios=()
   for _ in $(seq "$runs"); do
     out=$("$TOVREL_ROOT/bench/idle_cpu.sh" "$bin" "$idle_seconds" "$what") || true
     # shellcheck disable=SC2190  # an indexed array; only measure_hands' own is associative
     ratios+=("$(echo "$out" | figure_after 'ratio of the run times')")
     jiffy_ratios+=("$(echo "$out" | figure_after 'ratio of the jiffies')")
+    wakeup_ratios+=("$(echo "$out" | figure_after 'ratio of the wake-ups')")
   done
   summarise "$label, run time" "<= 1.5" "${ratios[@]}"
   summarise "$label, jiffies" "<= 1.5" "${jiffy_ratios[@]}"
+  summarise "$label, main-thread wake-ups a tick" "<= 1" "${wakeup_ratios[@]}"
 }
 
 # tovrel_bench RUNS times (the command given), then the changed tick's ratio and the
@@ -120,6 +122,15 @@ measure_hands() {
   done
 }
 
+# startup.sh RUNS times for BIN_DIR; prints the goal line.
+measure_startup() {
+  local bin=$1 ratios=()
+  for _ in $(seq "$runs"); do
+    ratios+=("$("$TOVREL_ROOT/bench/startup.sh" "$bin" | figure_after 'ratio of the start-ups')")
+  done
+  summarise "native start-up to the strip mapped / bare window" "<= 1.2" "${ratios[@]}"
+}
+
 echo "bench/measure.sh: $runs runs each, the programs on processor $cpu of $(nproc --all)"
 echo "load at the start:$(uptime | sed 's/.*load average//')"
 
@@ -127,6 +138,7 @@ if [ "$which" != wine ]; then
   echo "The native Linux build ($native_bin):"
   measure_idle "$native_bin" play "native idle play / bare timer"
   measure_idle "$native_bin" wait "native waiting at Click! / bare timer"
+  measure_startup "$native_bin"
   start_display
   measure_ticks "native" "$native_bin/tovrel_bench"
   measure_hands "native" "$native_bin/tovrel_bench"

@@ -74,6 +74,7 @@
 #include "platform/Gdi.h"
 #include "platform/Text.h"
 #include "platform/User.h"
+#include "rgn/mod_RGN_Data.h"
 #include "rgn/mod_RGN_Proc.h"
 #include "tests/TestSupport.h"
 
@@ -666,14 +667,18 @@ void RunRhythm(long seconds) {
 // tick asks whether the window has the focus
 // (on Windows: for the foreground window) and polls 18 keys through the platform's
 // key query, as an idle game tick reading the keyboard does at most, and draws
-// nothing. Runs for the given time, then prints how many ticks it ran and the CPU
-// time this process counted (on Windows, wineserver's is not in it; on Linux, the X
-// server's).
+// nothing. Prints the outline's pixels as the windowing system holds them, runs
+// for the given time or until a SIGTERM on Linux, then prints how many ticks it
+// ran and the CPU time this process counted (on Windows, wineserver's is not in
+// it; on Linux, the X server's).
 void RunBareTimer(long seconds) {
   static constexpr std::array<int, 5> kKeys = {vk::Space, vk::Left, vk::Up, vk::Right, vk::Down};
+  mod_RGN_Data::EnsureRGNData();  // the floor draws the catalogue's shapes
   BareWindow window(0);
   FloorLaps unused{};
   DrawFloor(window, FirstBoard(), unused);
+  std::printf("bare timer: an outline of %d pixels\n", window.OutlinePixels());
+  std::fflush(stdout);
   long ticks = 0;
   volatile std::int32_t sink = 0;
   window.StartTimer(50, [&] {
@@ -685,11 +690,11 @@ void RunBareTimer(long seconds) {
   });
   const double cpuAtStart = ProcessCpuSeconds();
   const auto start = Clock::now();
-  RunPlainLoop(std::chrono::seconds(seconds));
+  const bool ranItsLength = RunPlainLoop(std::chrono::seconds(seconds));
   window.StopTimer();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("bare timer: %ld ticks in %.1f s, this process's CPU %.3f s\n", ticks, elapsed,
-              ProcessCpuSeconds() - cpuAtStart);
+  std::printf("bare timer: %ld ticks in %.1f s, this process's CPU %.3f s%s\n", ticks, elapsed,
+              ProcessCpuSeconds() - cpuAtStart, ranItsLength ? "" : ", ended by SIGTERM");
 }
 
 // --- The board at a chosen number of hands --------------------------------------------

@@ -24,24 +24,82 @@ namespace user = platform::user;
 namespace {
 
 // The two fields of a canvas's Tag: the gathered region's handle before the first
-// comma, the mode after it. The handle is read as an exact 64-bit number.
-RegionHandle TagHandle(const platform::Form& canvas) {
-  return platform::HandleFrom<RegionHandle>(
-      platform::ValInteger(platform::TextBefore(canvas.Tag, L',')));
+// comma, the mode after it, each read as the leading number of its text (the
+// handle as an exact 64-bit number). The library writes the handle as plain digits
+// and the mode in its shortest form, so at every shape after the first the fields
+// are read straight from their digits; any other text takes the general reading.
+struct CanvasTag {
+  RegionHandle handle{};
+  double mode = 0;
+  // Where the first comma is (npos: none), and whether the text after it is
+  // already the mode's shortest text, which a rewrite of the Tag then keeps.
+  std::size_t comma = std::wstring::npos;
+  bool modeTextKept = false;
+};
+
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// Plain digits, with a minus sign before them: the whole field when it is at most
+// 18 digits (no overflow), else nothing read.
+bool ReadPlainHandle(std::wstring_view field, std::int64_t& value) {
+  const bool negative = !field.empty() && field.front() == L'-';
+  const std::wstring_view digits = negative ? field.substr(1) : field;
+  if (digits.empty() || digits.size() > 18) return false;
+  std::int64_t magnitude = 0;
+  for (const wchar_t c : digits) {
+    if (!IsDigit(c)) return false;
+    magnitude = magnitude * 10 + (c - L'0');
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
-double TagMode(const platform::Form& canvas) {
-  return platform::Val(platform::TextAfter(canvas.Tag, L','));
+// A whole mode of at most nine digits without a leading zero, as its shortest text
+// is written; else nothing read.
+bool ReadShortestWholeMode(std::wstring_view field, double& mode) {
+  if (field.empty() || field.size() > 9 || (field.size() > 1 && field.front() == L'0')) {
+    return false;
+  }
+  std::int32_t value = 0;
+  for (const wchar_t c : field) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - L'0');
+  }
+  mode = value;
+  return true;
+}
+
+CanvasTag ReadTag(const platform::Form& canvas) {
+  const std::wstring_view tag = canvas.Tag;
+  CanvasTag read;
+  read.comma = tag.find(L',');
+  const std::wstring_view handleField = tag.substr(0, read.comma);
+  std::int64_t handle = 0;
+  if (!ReadPlainHandle(handleField, handle)) handle = platform::ValInteger(handleField);
+  read.handle = platform::HandleFrom<RegionHandle>(handle);
+  const std::wstring_view modeField =
+      read.comma == std::wstring_view::npos ? std::wstring_view() : tag.substr(read.comma + 1);
+  read.modeTextKept = ReadShortestWholeMode(modeField, read.mode);
+  if (!read.modeTextKept) read.mode = platform::Val(modeField);
+  return read;
 }
 
 // Writes "<handle>,<mode>" over the Tag. The Tag is written at every shape drawn, so
-// it is written in place: its buffer, once long enough, serves every later shape.
-void WriteTag(platform::Form& canvas, std::int64_t handle, double mode) {
+// it is written in place: its buffer, once long enough, serves every later shape,
+// and a mode text that is already the shortest one stays as it is.
+void WriteTag(platform::Form& canvas, const CanvasTag& read, std::int64_t handle) {
   std::wstring& tag = canvas.Tag;
+  if (read.modeTextKept) {
+    static std::wstring digits;  // its buffer serves every later shape
+    digits.clear();
+    platform::AppendText(digits, handle);
+    tag.replace(0, read.comma, digits);
+    return;
+  }
   tag.clear();
   platform::AppendText(tag, handle);
   tag.push_back(L',');
-  platform::AppendNumberText(tag, mode);
+  platform::AppendNumberText(tag, read.mode);
 }
 
 // Region data of a shape index, or null for an index outside both tables.
@@ -77,17 +135,52 @@ ShapeData FindShape(double shape) {
 
 // --- Conversions ------------------------------------------------------------------
 
+namespace {
+
+// factor × pixels rounded: a product that is a whole number of twips in range (the
+// pixels of a strip, at a whole factor) is the result as it is.
+std::int32_t PixelsToTwips(double pixels, double factor) {
+  const double twips = factor * pixels;
+  if (twips > -2147483648.0 && twips < 2147483648.0) {
+    const auto whole = static_cast<std::int32_t>(twips);
+    if (whole == twips) return whole;
+  }
+  return platform::CLng(twips);
+}
+
+// twips \ factor: a whole number of twips that is a multiple of a whole factor (a
+// place snapped to whole pixels) is divided exactly by multiplying by the factor's
+// inverse, which the check of the product proves; any other value is rounded and
+// divided as the rule says.
+std::int32_t TwipsToPixels(double twips, double factor) {
+  static double lastFactor = 0, inverse = 0;  // the factor changes with the screen only
+  if (factor != lastFactor) {
+    lastFactor = factor;
+    inverse = 1.0 / factor;
+  }
+  // Beyond the 32-bit range the dividend saturates first.
+  const bool wholeFactor = factor >= 1 && factor < 65536 && factor == static_cast<int>(factor);
+  if (wholeFactor && twips > -2147483648.0 && twips < 2147483648.0) {
+    const double quotient = twips * inverse;
+    const auto pixels = static_cast<std::int32_t>(quotient + (quotient < 0 ? -0.5 : 0.5));
+    if (pixels * factor == twips) return pixels;
+  }
+  return platform::IntDiv(twips, factor);
+}
+
+}  // namespace
+
 std::int32_t PixelToTwipX(double pixels) {
-  return platform::CLng(platform::Screen::TwipsPerPixelX() * pixels);
+  return PixelsToTwips(pixels, platform::Screen::TwipsPerPixelX());
 }
 std::int32_t PixelToTwipY(double pixels) {
-  return platform::CLng(platform::Screen::TwipsPerPixelY() * pixels);
+  return PixelsToTwips(pixels, platform::Screen::TwipsPerPixelY());
 }
 std::int32_t TwipToPixelX(double twips) {
-  return platform::IntDiv(twips, platform::Screen::TwipsPerPixelX());
+  return TwipsToPixels(twips, platform::Screen::TwipsPerPixelX());
 }
 std::int32_t TwipToPixelY(double twips) {
-  return platform::IntDiv(twips, platform::Screen::TwipsPerPixelY());
+  return TwipsToPixels(twips, platform::Screen::TwipsPerPixelY());
 }
 
 // On Windows the caption plus the full-screen client height is the work area's
@@ -141,7 +234,8 @@ void PaintRGNPicture(double shape, platform::Form& canvas, double x, double y) {
 
 void BeginRGNCanvas(platform::Form& canvas, double mode, double width, double height) {
   mod_RGN_Data::EnsureRGNData();
-  WriteTag(canvas, 0, mode);
+  canvas.Tag.assign(L"0,");
+  platform::AppendNumberText(canvas.Tag, mode);
   canvas.SetLeft(0);
   canvas.SetTop(0);
   canvas.SetAutoRedraw(true);
@@ -154,14 +248,15 @@ void DrawRGNShape(double shape, platform::Form& canvas, double& x, double& y,
                   std::optional<double> colour) {
   x = PixelToTwipX(TwipToPixelX(x));
   y = PixelToTwipY(TwipToPixelY(y));
-  const RegionHandle previous = TagHandle(canvas);
-  const double mode = TagMode(canvas);
+  const CanvasTag tag = ReadTag(canvas);
+  const RegionHandle previous = tag.handle;
+  const double mode = tag.mode;
   const RegionHandle gathered = AddRGNShape(previous, shape, x, y);
   if (mode == 1 || mode == 2) {
     if (previous == RegionHandle{}) canvas.Cls();
     PaintRGNPicture(shape, canvas, x, y);
   }
-  WriteTag(canvas, platform::HandleValue(gathered), mode);
+  WriteTag(canvas, tag, platform::HandleValue(gathered));
   if (mode == 2) {
     const platform::Color fillColour = colour ? static_cast<platform::Color>(platform::CLng(*colour))
                                               : canvas.BackColor();
@@ -178,7 +273,7 @@ void DrawRGNShape(double shape, platform::Form& canvas, double& x, double& y,
 }
 
 void ApplyRGNCanvas(platform::Form& canvas) {
-  const RegionHandle region = TagHandle(canvas);
+  const RegionHandle region = ReadTag(canvas).handle;
   if (!user::SetWindowRgn(canvas.hwnd(), region, true) && region != RegionHandle{}) {
     gdi::DeleteObject(region);
   }

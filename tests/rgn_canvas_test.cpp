@@ -161,6 +161,34 @@ TEST_F(Canvas, TagKeepsItsModeText) {
   EXPECT_EQ(platform::TextAfter(canvas_.Tag, L','), L"1");  // shortest form after a draw
 }
 
+// Whatever the mode's text, a draw reads it as a number and writes its shortest
+// form back, whether or not the text was that form already. Only mode 1 leaves the
+// picture showing: mode 2 covers it with the background colour, others paint none.
+TEST_F(Canvas, ADrawWritesTheModesShortestText) {
+  const struct {
+    const wchar_t* tag;
+    const wchar_t* modeAfterDraw;
+    bool showsPicture;
+  } cases[] = {
+      {L"0,1", L"1", true},         {L"0,2", L"2", false},       {L"0,01", L"1", true},
+      {L"0, 1", L"1", true},        {L"0,1.0", L"1", true},     {L"0,1x", L"1", true},
+      {L"0,0", L"0", false},        {L"0,", L"0", false},       {L"0,-1", L"-1", false},
+      {L"0,10", L"10", false},      {L"0,2.5", L"2.5", false},  {L"0,123456789", L"123456789", false},
+      {L"0,1234567890", L"1234567890", false},
+  };
+  for (const auto& c : cases) {
+    canvas_.Tag = c.tag;
+    canvas_.Cls();
+    Draw(1, 0, 0);
+    EXPECT_EQ(platform::TextAfter(canvas_.Tag, L','), c.modeAfterDraw) << platform::ToUtf8(c.tag);
+    EXPECT_EQ(Surface(8, 8) != canvas_.BackColor(), c.showsPicture) << platform::ToUtf8(c.tag);
+    Draw(2, 16, 0);  // the second draw reads the Tag as the first one wrote it
+    EXPECT_EQ(platform::TextAfter(canvas_.Tag, L','), c.modeAfterDraw) << platform::ToUtf8(c.tag);
+    ApplyRGNCanvas(canvas_);
+    EXPECT_EQ(WindowRegionPixels(canvas_.hwnd()).size(), 2u * 252u) << platform::ToUtf8(c.tag);
+  }
+}
+
 // The Tag's numbers read back as they were written under a German locale too: a
 // mode of 2.5 is neither 1 nor 2, so nothing is painted, however often it is read,
 // and the handle gives the window every shape drawn.

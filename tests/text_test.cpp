@@ -126,17 +126,34 @@ TEST(NumberText, IsTheShortestDecimalFormInAnyLocale) {
   EXPECT_EQ(text, L"h=-42,2.5");
 }
 
-// The conversions use the screen's factor, 15 twips per pixel at 96 dots per inch.
+// The conversions use the screen's factor, 15 twips per pixel at 96 dots per inch:
+// twips to pixels rounds both operands and truncates the quotient, pixels to twips
+// rounds the product, half to even, both saturating at the 32-bit range.
 TEST(Conversions, PixelsAndTwipsAt15TwipsPerPixel) {
   using namespace mod_RGN_Proc;
-  EXPECT_EQ(PixelToTwipX(16), 240);
-  EXPECT_EQ(PixelToTwipY(56), 840);
-  EXPECT_EQ(PixelToTwipX(0.3), 4);  // 4.5 → 4
-  EXPECT_EQ(PixelToTwipX(0.5 + 1.0 / 30), 8);  // 8.0
-  EXPECT_EQ(TwipToPixelX(-1), 0);
-  EXPECT_EQ(TwipToPixelX(22.5), 1);
-  EXPECT_EQ(TwipToPixelX(239), 15);
-  EXPECT_EQ(TwipToPixelY(240), 16);
+  const struct {
+    double pixels;
+    std::int32_t twips;
+  } toTwips[] = {
+      {16, 240}, {0, 0}, {-16, -240}, {0.3, 4} /* 4.5 → 4 */, {0.5 + 1.0 / 30, 8},
+      {0.1, 2} /* 1.5 → 2 */, {-0.3, -4}, {1e9, 2147483647}, {-1e9, -2147483647 - 1},
+  };
+  for (const auto& c : toTwips) {
+    EXPECT_EQ(PixelToTwipX(c.pixels), c.twips) << c.pixels;
+    EXPECT_EQ(PixelToTwipY(c.pixels), c.twips) << c.pixels;
+  }
+  const struct {
+    double twips;
+    std::int32_t pixels;
+  } toPixels[] = {
+      {240, 16}, {239, 15}, {-1, 0}, {22.5, 1} /* 22 \ 15 */, {-240, -16}, {-239, -15},
+      {225, 15}, {14.5, 0} /* 14 */, {15.5, 1} /* 16 */, {0, 0}, {7680, 512},
+      {3e10, 143165576} /* 2147483647 \ 15 */, {-3e10, -143165576},
+  };
+  for (const auto& c : toPixels) {
+    EXPECT_EQ(TwipToPixelX(c.twips), c.pixels) << c.twips;
+    EXPECT_EQ(TwipToPixelY(c.twips), c.pixels) << c.twips;
+  }
 }
 
 // Every length of UTF-8 sequence, at its edges, and what is no character at all.

@@ -8,6 +8,7 @@
 
 #include "platform/Control.h"
 #include "platform/Form.h"
+#include "platform/Frame.h"
 #include "platform/Picture.h"
 #include "platform/Screen.h"
 #include "platform/gtk/FormNative.h"
@@ -25,95 +26,38 @@ gtk::SharedImage NewSurface(int width, int height, Color background) {
   return surface;
 }
 
-bool SamePixels(const gtk::SharedImage& imageA, const gtk::SharedImage& imageB) {
-  cairo_surface_t* a = imageA.get();
-  cairo_surface_t* b = imageB.get();
-  if (a == nullptr || b == nullptr) return false;
-  const int width = cairo_image_surface_get_width(a);
-  const int height = cairo_image_surface_get_height(a);
-  if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b)) {
-    return false;
-  }
-  cairo_surface_flush(a);
-  cairo_surface_flush(b);
-  const int stride = cairo_image_surface_get_stride(a);
-  const unsigned char* pixelsA = cairo_image_surface_get_data(a);
-  const unsigned char* pixelsB = cairo_image_surface_get_data(b);
-  for (int y = 0; y < height; ++y) {
-    // RGB24 leaves the top byte of each pixel undefined: compare colours only. A
-    // whole row is folded before it is looked at, which the compiler vectorizes:
-    // this runs after every redraw, and most redraws change nothing.
-    const unsigned char* rowA = pixelsA + stride * y;
-    const unsigned char* rowB = pixelsB + stride * y;
-    std::uint64_t differences = 0;
-    int x = 0;
-    for (; x + 2 <= width; x += 2) {  // two pixels at a time
-      std::uint64_t a, b;
-      std::memcpy(&a, rowA + 4 * x, sizeof a);
-      std::memcpy(&b, rowB + 4 * x, sizeof b);
-      differences |= a ^ b;
-    }
-    for (; x < width; ++x) {
-      std::uint32_t a, b;
-      std::memcpy(&a, rowA + 4 * x, sizeof a);
-      std::memcpy(&b, rowB + 4 * x, sizeof b);
-      differences |= a ^ b;
-    }
-    if ((differences & 0x00FFFFFF00FFFFFFull) != 0) return false;
-  }
-  return true;
+// An image surface of 32 bits a pixel as a frame's pixels, its drawing flushed.
+frame::Pixels FramePixels(cairo_surface_t* image) {
+  cairo_surface_flush(image);
+  return {cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+          cairo_image_surface_get_height(image), cairo_image_surface_get_stride(image)};
 }
 
-// Writes each 4-byte pixel of a row kScale times side by side; the loop of a fixed
-// length is unrolled by the compiler (this runs over every row of every frame).
-template <int kScale>
-void WidenRow(const unsigned char* row, int width, unsigned char* widened) {
-  for (int x = 0; x < width; ++x) {
-    for (int copy = 0; copy < kScale; ++copy) {
-      std::memcpy(widened + 4 * (static_cast<std::size_t>(x) * kScale + copy), row + 4 * x, 4);
-    }
-  }
+bool Is32Bits(cairo_surface_t* image) {
+  const cairo_format_t format = cairo_image_surface_get_format(image);
+  return format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32;
 }
 
-// Copies one image surface onto another `scale` times its size, each pixel becoming
-// a block of scale × scale pixels, never a blend of its neighbours: a row is widened
-// once and copied down. False, copying nothing, when their formats or sizes do not
-// fit that, or for a scale above 3, which is rare enough for cairo's own scaling.
+// RGB24 leaves the top byte of each pixel undefined: the colours are compared.
+bool SamePixels(const gtk::SharedImage& a, const gtk::SharedImage& b) {
+  return a && b && frame::SameColours(FramePixels(a.get()), FramePixels(b.get()));
+}
+
+// Copies one image surface onto another `scale` times its size, each pixel a block
+// of scale × scale pixels. False, copying nothing, when their formats or sizes do
+// not fit that.
 bool CopyEnlarged(cairo_surface_t* from, cairo_surface_t* to, int scale) {
-  const cairo_format_t format = cairo_image_surface_get_format(from);
-  const int width = cairo_image_surface_get_width(from);
-  const int height = cairo_image_surface_get_height(from);
-  const bool fourBytesAPixel = format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32;
-  if (scale < 1 || scale > 3 || !fourBytesAPixel || format != cairo_image_surface_get_format(to) ||
-      cairo_image_surface_get_width(to) != width * scale ||
-      cairo_image_surface_get_height(to) != height * scale) {
+  if (scale < 1 || !Is32Bits(from) ||
+      cairo_image_surface_get_format(from) != cairo_image_surface_get_format(to) ||
+      cairo_image_surface_get_width(to) != cairo_image_surface_get_width(from) * scale ||
+      cairo_image_surface_get_height(to) != cairo_image_surface_get_height(from) * scale) {
     return false;
   }
-  cairo_surface_flush(from);
   cairo_surface_flush(to);
-  const int fromStride = cairo_image_surface_get_stride(from);
-  const int toStride = cairo_image_surface_get_stride(to);
-  const unsigned char* source = cairo_image_surface_get_data(from);
-  unsigned char* target = cairo_image_surface_get_data(to);
-  const std::size_t rowBytes = 4 * static_cast<std::size_t>(width) * scale;
-  if (scale == 1 && fromStride == toStride) {
-    std::memcpy(target, source, static_cast<std::size_t>(fromStride) * height);
-  } else {
-    for (int y = 0; y < height; ++y) {
-      const unsigned char* row = source + static_cast<std::ptrdiff_t>(fromStride) * y;
-      unsigned char* widened = target + static_cast<std::ptrdiff_t>(toStride) * y * scale;
-      if (scale == 1) {
-        std::memcpy(widened, row, rowBytes);
-      } else if (scale == 2) {
-        WidenRow<2>(row, width, widened);
-      } else {
-        WidenRow<3>(row, width, widened);
-      }
-      for (int line = 1; line < scale; ++line) {
-        std::memcpy(widened + static_cast<std::ptrdiff_t>(toStride) * line, widened, rowBytes);
-      }
-    }
-  }
+  frame::Enlarge(FramePixels(from),
+                 {cairo_image_surface_get_data(to), cairo_image_surface_get_width(to),
+                  cairo_image_surface_get_height(to), cairo_image_surface_get_stride(to)},
+                 scale);
   cairo_surface_mark_dirty(to);
   return true;
 }

@@ -2,7 +2,6 @@
 // own.
 #include "platform/gtk/HandleTables.h"
 
-#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,26 +14,40 @@ struct Brush {
   Color color;
 };
 
-// The live regions by handle number. Numbers only grow, so appending keeps the
-// table sorted; it holds a handful at a time, while a redraw of the strip makes and
-// deletes dozens, which a node-based map would allocate and free each time.
-struct RegionEntry {
-  std::int64_t number;
+// The live regions, each at a place of the table that its handle names. A handle's
+// number is bit 31 and bit 30 set (sign-extended, and far from the numbers that
+// NewHandleNumber hands out), the place's tenant count in bits 16 to 29 and the
+// place in bits 0 to 15. A released place is taken again by the next region, with
+// the next tenant count, so the table stays as small as the regions live at once.
+struct RegionSlot {
   SharedRegion region;
+  std::uint32_t tenant = 0;  // 1 to kTenants - 1 while a region lives here
 };
 
-std::vector<RegionEntry>& Regions() {
-  static auto* table = new std::vector<RegionEntry>;
+constexpr std::int64_t kRegionBits = -0x40000000LL;
+constexpr std::uint32_t kPlaces = 1u << 16;
+constexpr std::uint32_t kTenants = 1u << 14;
+
+struct RegionTable {
+  std::vector<RegionSlot> slots;
+  std::vector<std::uint32_t> free;
+  int live = 0;
+};
+
+RegionTable& Regions() {
+  static auto* table = new RegionTable;
   return *table;
 }
 
-std::vector<RegionEntry>::iterator FindEntry(RegionHandle region) {
-  auto& table = Regions();
+RegionSlot* FindSlot(RegionHandle region) {
   const std::int64_t number = HandleValue(region);
-  const auto found = std::lower_bound(
-      table.begin(), table.end(), number,
-      [](const RegionEntry& entry, std::int64_t wanted) { return entry.number < wanted; });
-  return found != table.end() && found->number == number ? found : table.end();
+  if (number < kRegionBits || number >= 0) return nullptr;
+  const auto bits = static_cast<std::uint32_t>(number - kRegionBits);
+  const std::uint32_t place = bits & (kPlaces - 1);
+  auto& slots = Regions().slots;
+  if (place >= slots.size()) return nullptr;
+  RegionSlot& slot = slots[place];
+  return slot.region && slot.tenant == bits >> 16 ? &slot : nullptr;
 }
 
 std::unordered_map<std::int64_t, Brush>& Brushes() {
@@ -55,28 +68,45 @@ std::int64_t NewHandleNumber() {
 }
 
 RegionHandle KeepRegion(SharedRegion region) {
-  const std::int64_t number = NewHandleNumber();
-  Regions().push_back(RegionEntry{number, std::move(region)});
-  return HandleFrom<RegionHandle>(number);
+  RegionTable& table = Regions();
+  std::uint32_t place;
+  if (!table.free.empty()) {
+    place = table.free.back();
+    table.free.pop_back();
+  } else if (table.slots.size() < kPlaces) {
+    place = static_cast<std::uint32_t>(table.slots.size());
+    table.slots.emplace_back();
+  } else {
+    return {};  // 65,536 regions live at once: no handle for another
+  }
+  RegionSlot& slot = table.slots[place];
+  slot.tenant = slot.tenant % (kTenants - 1) + 1;
+  slot.region = std::move(region);
+  ++table.live;
+  return HandleFrom<RegionHandle>(kRegionBits + (static_cast<std::int64_t>(slot.tenant) << 16) +
+                                  place);
 }
 
 bool ReleaseRegion(RegionHandle region) { return static_cast<bool>(TakeRegion(region)); }
 
 cairo_region_t* FindRegion(RegionHandle region) {
-  const auto found = FindEntry(region);
-  return found == Regions().end() ? nullptr : found->region.get();
+  const RegionSlot* slot = FindSlot(region);
+  return slot != nullptr ? slot->region.get() : nullptr;
 }
 
 void ReplaceRegion(RegionHandle region, SharedRegion replacement) {
-  const auto found = FindEntry(region);
-  if (found != Regions().end()) found->region = std::move(replacement);
+  if (RegionSlot* slot = FindSlot(region)) {
+    slot->region = std::move(replacement);
+  }
 }
 
 SharedRegion TakeRegion(RegionHandle region) {
-  const auto found = FindEntry(region);
-  if (found == Regions().end()) return {};
-  SharedRegion taken = std::move(found->region);
-  Regions().erase(found);
+  RegionSlot* slot = FindSlot(region);
+  if (slot == nullptr) return {};
+  RegionTable& table = Regions();
+  SharedRegion taken = std::move(slot->region);
+  table.free.push_back(static_cast<std::uint32_t>(slot - table.slots.data()));
+  --table.live;
   return taken;
 }
 
@@ -97,7 +127,7 @@ bool BrushColor(BrushHandle brush, Color& color) {
   return true;
 }
 
-int LiveRegionCount() { return static_cast<int>(Regions().size()); }
+int LiveRegionCount() { return Regions().live; }
 int LiveBrushCount() { return static_cast<int>(Brushes().size()); }
 
 }  // namespace platform::gtk

@@ -16,7 +16,10 @@ namespace platform::gtk {
 // canvas keeps as text takes the signed round trip.
 std::int64_t NewHandleNumber();
 
-// Regions: the table holds a reference to each until the handle is released.
+// Regions: the table holds a reference to each until the handle is released. A
+// region's handle names its place in the table directly, with a count of the
+// place's earlier tenants, so that a call finds its region without a search and a
+// released or foreign handle names none.
 RegionHandle KeepRegion(SharedRegion region);
 bool ReleaseRegion(RegionHandle region);
 // The region behind a handle, or null for a handle that names no region. The

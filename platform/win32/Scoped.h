@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/Frame.h"
 #include "platform/win32/Native.h"
 
 namespace platform::win32 {
@@ -147,12 +148,11 @@ class MemoryBitmap {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
-  // True when both are 32-bit bitmaps of one size with the same pixels.
+  // True when both are 32-bit bitmaps of one size with the same colours.
   bool SamePixels(const MemoryBitmap& other) const {
     if (bits_ == nullptr || other.bits_ == nullptr) return false;
-    if (width_ != other.width_ || height_ != other.height_) return false;
     ::GdiFlush();  // drawing into a DIB section may still be batched
-    return SameBytes(bits_, other.bits_, static_cast<std::size_t>(width_) * height_ * 4);
+    return frame::SameColours(Pixels(), other.Pixels());
   }
 
   // Makes this a copy of other's pixels, at other's size; both 32-bit bitmaps.
@@ -175,25 +175,10 @@ class MemoryBitmap {
   bool CopyEnlarged(const MemoryBitmap& source, int scale) {
     if (bits_ == nullptr || source.bits_ == nullptr || scale < 1) return false;
     ::GdiFlush();  // drawing into a DIB section may still be batched
-    auto* target = static_cast<std::uint32_t*>(bits_);
-    const auto* from = static_cast<const std::uint32_t*>(source.bits_);
-    const int rows = std::min(height_, source.height_ * scale);
-    const int columns = std::min(width_, source.width_ * scale);
-    const std::size_t rowBytes = static_cast<std::size_t>(columns) * 4;
-    // Each source row is widened once; the other rows of its block are copies of it.
-    // A frame is composed at every changed tick, so no pixel costs a division.
-    for (int y = 0, sourceY = 0; y < rows; y += scale, ++sourceY) {
-      const std::uint32_t* sourceRow = from + static_cast<std::size_t>(sourceY) * source.width_;
-      std::uint32_t* row = target + static_cast<std::size_t>(y) * width_;
-      if (scale == 1) {
-        std::memcpy(row, sourceRow, rowBytes);
-      } else {
-        WidenRow(row, columns, sourceRow, scale);
-      }
-      for (int copy = 1; copy < scale && y + copy < rows; ++copy) {
-        std::memcpy(target + static_cast<std::size_t>(y + copy) * width_, row, rowBytes);
-      }
-    }
+    frame::Enlarge(source.Pixels(),
+                   {static_cast<unsigned char*>(bits_), width_, height_,
+                    static_cast<std::ptrdiff_t>(width_) * 4},
+                   scale);
     return true;
   }
 
@@ -210,11 +195,10 @@ class MemoryBitmap {
   }
 
  private:
-  // Writes each source pixel scale times, until columns pixels are written.
-  static void WidenRow(std::uint32_t* row, int columns, const std::uint32_t* source, int scale) {
-    for (int x = 0; x < columns; ++source) {
-      for (int i = 0; i < scale && x < columns; ++i) row[x++] = *source;
-    }
+  // A DIB section's rows follow one another, 4 bytes a pixel.
+  frame::Pixels Pixels() const {
+    return {static_cast<const unsigned char*>(bits_), width_, height_,
+            static_cast<std::ptrdiff_t>(width_) * 4};
   }
 
   HDC dc_ = nullptr;

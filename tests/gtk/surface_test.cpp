@@ -185,8 +185,8 @@ TEST(GtkRegions, AChangeToOneOfTheRegionsMadeAlikeLeavesTheOthers) {
 }
 
 // Many different regions made one after another, more than are remembered for
-// reuse: the ones still alive keep their rectangles, and the same data still makes
-// the same region.
+// reuse and taking the places of the handle table again and again: the ones still
+// alive keep their rectangles, and the same data still makes the same region.
 TEST(GtkRegions, RegionsStayWhatTheyAreWhileManyOthersAreMade) {
   const std::size_t liveBefore = platform::gtk::LiveRegionCount();
   const std::vector<Rect> shape = {{0, 0, 6, 3}, {1, 3, 5, 7}};
