@@ -13,8 +13,10 @@ as_root() {
 }
 
 # What the native game needs to be built and played: the compiler, CMake, GTK 3,
-# the X shape extension and a Japanese font for its messages and menu.
-TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libxext-dev fonts-ipafont-gothic)
+# the X shape extension, gtk-layer-shell and the Wayland client library (the strip
+# on Wayland compositors) and a Japanese font for its messages and menu.
+TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libxext-dev
+                        libgtk-layer-shell-dev libwayland-dev fonts-ipafont-gothic)
 # Without a display run.sh shows the game on Xvfb and saves a screenshot of it.
 TOVREL_HEADLESS_PACKAGES=(xvfb imagemagick)
 # The Windows program: the MinGW-w64 cross compiler, Wine with a Japanese locale

@@ -158,12 +158,9 @@ InputDeferral::~InputDeferral() {
 }
 
 bool Start(int* argc, char*** argv) {
-  const char* display = g_getenv("DISPLAY");
-  // A Wayland session runs the program on XWayland: the shaped strip and its
-  // placement need X.
-  gdk_set_allowed_backends("x11");
-  if (display == nullptr || *display == '\0' || !gtk_init_check(argc, argv)) {
-    std::fprintf(stderr, "tovrel: this program needs an X11 display (set DISPLAY)\n");
+  const char* whyNoDisplay = ChooseDisplayKind();
+  if (!gtk_init_check(argc, argv)) {
+    std::fprintf(stderr, "tovrel: %s\n", whyNoDisplay);
     return false;
   }
   gdk_event_handler_set(&HandleEvent, nullptr, nullptr);

@@ -38,10 +38,20 @@ class Session {
   virtual guint32 ServerTime(GdkWindow* window) const = 0;
 };
 
+// Chooses, before GTK opens a display, the kind it is to open: a Wayland display
+// where the compositor offers layer-shell (zwlr_layer_shell_v1), which can dock the
+// strip, else an X11 one (on Xwayland, in a Wayland session without layer-shell).
+// GDK_BACKEND, where the player sets it, wins. Returns the line that explains
+// why, should no display of that kind open.
+const char* ChooseDisplayKind();
+
 // The session of the display GTK has opened; only once it is open.
 const Session& CurrentSession();
 
 // The X11 session (platform/gtk/X11*.cpp).
 const Session& X11Session();
+
+// The Wayland session (platform/gtk/Wayland*.cpp).
+const Session& WaylandSession();
 
 }  // namespace platform::gtk

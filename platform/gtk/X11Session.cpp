@@ -46,7 +46,4 @@ const Session& X11Session() {
   return session;
 }
 
-// The program opens X11 displays only.
-const Session& CurrentSession() { return X11Session(); }
-
 }  // namespace platform::gtk

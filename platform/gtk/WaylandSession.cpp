@@ -1,0 +1,89 @@
+// Runs only on a Wayland session: the strip as a layer surface (gtk-layer-shell)
+// docked at the bottom-left corner of its output, its pixels transparent outside
+// its outline and its input region that outline; the focus and the clock as a
+// Wayland client can know them.
+#include "platform/gtk/WaylandSession.h"
+
+#include <gtk-layer-shell.h>
+
+namespace platform::gtk {
+namespace {
+
+// In the top layer the strip stands above ordinary windows as a panel does: a
+// layer surface is never raised by a click, so in the bottom layer any maximised
+// window would hide it for good. Anchored to the bottom and left edges, the
+// compositor puts it beside the exclusive zones of the bars there; with an
+// exclusive zone of 0 it pushes no window aside itself. Layer surfaces belong to
+// an output, not a workspace, so it shows on every workspace of that output.
+void MakeLayerSurface(GtkWindow* window) {
+  gtk_layer_init_for_window(window);
+  gtk_layer_set_namespace(window, "tovrel");
+  gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_TOP);
+  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_BOTTOM, TRUE);
+  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
+  gtk_layer_set_exclusive_zone(window, 0);
+  // The keyboard comes when the strip is clicked and goes when another window is,
+  // so the game's foreground test is that focus, as on X11.
+  gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+}
+
+}  // namespace
+
+// GDK's own handling of a lost compositor ends the program, as the end of the
+// session does; there is nothing to add.
+void WaylandSessionCalls::DisplayOpened() const {}
+
+// A Wayland client learns nothing of the panels' reserved edges: the compositor
+// places layer surfaces beside them itself, so the whole output is reported.
+GdkRectangle WaylandSessionCalls::WorkArea(GdkMonitor* monitor) const {
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  return area;
+}
+
+void WaylandSessionCalls::WatchWorkArea(void (*)()) const {}
+
+void WaylandSessionCalls::PrepareDockedWindow(GtkWindow* window) const {
+  GtkWidget* widget = GTK_WIDGET(window);
+  if (GdkVisual* alpha = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) {
+    gtk_widget_set_visual(widget, alpha);
+  }
+  // Without layer-shell (GDK_BACKEND=wayland chosen on a compositor that has none)
+  // the strip is an ordinary window that the compositor places.
+  if (gtk_layer_is_supported()) MakeLayerSurface(window);
+}
+
+// The input region is in the surface's own coordinates, the layout pixels, whatever
+// the output's scale; a new outline is painted anew too.
+void WaylandSessionCalls::SetShape(GtkWidget* window, const cairo_region_t* shape) const {
+  GdkWindow* gdkWindow = gtk_widget_get_window(window);
+  if (gdkWindow == nullptr) return;
+  gdk_window_input_shape_combine_region(gdkWindow, shape, 0, 0);
+  gtk_widget_queue_draw(window);
+}
+
+// A Wayland client is told only about its own surfaces: the keyboard is ours while
+// one of our windows has it or a popup menu of ours is shown, which holds it.
+bool WaylandSessionCalls::KeyboardFocusIsOurs() const {
+  GList* windows = gtk_window_list_toplevels();
+  bool ours = false;
+  for (GList* item = windows; item != nullptr && !ours; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    ours = gtk_window_is_active(window) ||
+           (gtk_window_get_window_type(window) == GTK_WINDOW_POPUP &&
+            gtk_widget_get_visible(GTK_WIDGET(window)));
+  }
+  g_list_free(windows);
+  return ours;
+}
+
+// A Wayland compositor has no clock to ask: the time of the event being handled,
+// else none (GDK_CURRENT_TIME).
+guint32 WaylandSessionCalls::ServerTime(GdkWindow*) const { return gtk_get_current_event_time(); }
+
+const Session& WaylandSession() {
+  static const WaylandSessionCalls session;
+  return session;
+}
+
+}  // namespace platform::gtk
