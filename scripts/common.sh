@@ -40,6 +40,9 @@ install_packages() {
   # The native end-to-end tests: X shapes, the accessibility bus and its reader.
   wanted+=(python3-xlib python3-pyatspi at-spi2-core dbus)
   wanted+=(openbox)  # a real window manager, with panels and workspaces
+  # Headless Wayland compositors with their bar, the screen reader (grim), the
+  # keyboard (wtype), and Xwayland with xhost for the test's own X window.
+  wanted+=(sway wayfire grim wtype xwayland x11-xserver-utils)
   wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
   install_missing "${wanted[@]}"
   install_japanese_locale
