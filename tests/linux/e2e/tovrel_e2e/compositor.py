@@ -26,7 +26,7 @@ default_border none
 bar {{
     position bottom
     mode dock
-    status_command echo tovrel
+    status_command sh -c 'echo tovrel; exec sleep 86400'
 }}
 exec sh -c '{xdisplay}'
 """

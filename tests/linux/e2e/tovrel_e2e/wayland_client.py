@@ -8,6 +8,7 @@ import mmap
 import os
 import socket
 import struct
+import time
 
 BUTTON_CODE = {1: 0x110, 2: 0x112, 3: 0x111}  # left, middle, right (Linux input codes)
 PRESSED, RELEASED = 1, 0
@@ -108,13 +109,14 @@ class VirtualPointer:
         manager = connection.bind("zwlr_virtual_pointer_manager_v1", 1)
         self.pointer = connection.new_id()
         connection.send(manager, 0, struct.pack("<II", 0, self.pointer))  # no seat: the default
-        self.time = 0
         connection.roundtrip()
 
     def _request(self, opcode, *values):
-        self.time += 10
+        # Stamped with the real time in milliseconds, as a device's events are: GTK
+        # takes a release soon after the press that opened a menu for that press's end.
+        stamp = int(time.monotonic() * 1000) & 0xFFFFFFFF
         self.connection.send(self.pointer, opcode, struct.pack("<I" + "I" * len(values),
-                                                               self.time, *values))
+                                                               stamp, *values))
 
     def move_to(self, x, y):
         self._request(1, x, y, self.width, self.height)  # motion_absolute
