@@ -30,14 +30,16 @@ class WaylandDesktop:
     """The checks, the same on each compositor; a subclass names the compositor."""
 
     kind = None
+    scale = 1  # the output's: screen pixels per layout pixel
 
     def setUp(self):
         # Not GameTestCase's: the test speaks X to the compositor's Xwayland only.
-        self.compositor = Compositor(self.kind)
+        self.compositor = Compositor(self.kind, self.scale)
+        self.width, self.height = WIDTH // self.scale, HEIGHT // self.scale
         self.addCleanup(self.compositor.stop)
         self.connection = Connection(self.compositor.runtime_dir, self.compositor.display_name)
         self.addCleanup(self.connection.close)
-        self.pointer = VirtualPointer(self.connection, (WIDTH, HEIGHT))
+        self.pointer = VirtualPointer(self.connection, (self.width, self.height))
         if self.compositor.usable_area() is None:  # no bar of the compositor's own
             Bar(self.connection, OWN_BAR_HEIGHT)
         self.desktop = wait_until(self.bar_shown, 10, what="the bar drawn")  # before the game
@@ -48,18 +50,30 @@ class WaylandDesktop:
     def bar_shown(self):
         """The screen, once the bar is drawn along its bottom edge and holds its
         exclusive zone."""
-        area = self.compositor.usable_area() or (0, 0, WIDTH, HEIGHT - OWN_BAR_HEIGHT)
-        screen = self.compositor.screen()
-        if area[3] == HEIGHT or screen[HEIGHT - 1][WIDTH // 2] == screen[0][0]:
+        area = self.own_bar_area()
+        screen = self.screen_pixels()
+        if area[3] == self.height or screen[self.height - 1][self.width // 2] == screen[0][0]:
             return None
         return screen
 
     # --- The desktop and the game -------------------------------------------------------
 
+    def screen_pixels(self):
+        """The screen in layout pixels: at scale k each is a block of k x k screen
+        pixels, read here at its top-left one."""
+        k = self.scale
+        return [row[::k] for row in self.compositor.screen()[::k]]
+
+    def own_bar_area(self):
+        """The area the bars leave: as the compositor reports it, else above the
+        test's own bar."""
+        return (self.compositor.usable_area() or
+                (0, 0, self.width, self.height - OWN_BAR_HEIGHT))
+
     def expected_box(self):
         """Where the strip is to stand: at the bottom-left corner of the area that
         the bars leave."""
-        area = self.compositor.usable_area() or (0, 0, WIDTH, HEIGHT - OWN_BAR_HEIGHT)
+        area = self.own_bar_area()
         x, y, _, height = area
         return x, y + height - STRIP_HEIGHT, STRIP_WIDTH, STRIP_HEIGHT
 
@@ -71,7 +85,7 @@ class WaylandDesktop:
 
     def strip_pixels(self):
         x, y, width, height = self.expected_box()
-        return [row[x:x + width] for row in self.compositor.screen()[y:y + height]]
+        return [row[x:x + width] for row in self.screen_pixels()[y:y + height]]
 
     def desktop_pixels(self):
         x, y, width, height = self.expected_box()
@@ -91,13 +105,14 @@ class WaylandDesktop:
         """An X window of the test's own, in one colour, where the compositor puts a
         new window: over the usable area, below the strip. It notes its presses."""
         screen = self.screen
-        window = screen.root.create_window(0, 0, WIDTH, HEIGHT - 100, 0, X.CopyFromParent,
+        window = screen.root.create_window(0, 0, self.width, self.height - 100, 0,
+                                           X.CopyFromParent,
                                            background_pixel=WINDOW_COLOUR,
                                            event_mask=X.ButtonPressMask)
         window.map()
         screen.display.sync()
         x, y, _, _ = self.expected_box()
-        wait_until(lambda: self.compositor.screen()[y - 1][x + 200] == self.window_rgb(), 10,
+        wait_until(lambda: self.screen_pixels()[y - 1][x + 200] == self.window_rgb(), 10,
                    what="the test's own window shown")
         return screen, window
 
@@ -147,9 +162,9 @@ class WaylandDesktop:
 
     def test_the_strip_stands_above_the_bar_and_shows_only_its_pictures(self):
         self.start_game()
-        screen = self.compositor.screen()
+        screen = self.screen_pixels()
         x0, y0, width, height = self.expected_box()
-        outside = [(x, y) for y in range(HEIGHT) for x in range(WIDTH)
+        outside = [(x, y) for y in range(self.height) for x in range(self.width)
                    if not (x0 <= x < x0 + width and y0 <= y < y0 + height)
                    and screen[y][x] != self.desktop[y][x]]
         self.assertEqual(outside[:5], [], "drawn outside the strip's place")
@@ -159,6 +174,12 @@ class WaylandDesktop:
         for hand, (x, _) in HAND_BUTTON.items():
             with self.subTest(button=hand):
                 self.assertEqual(self.picture_in(shown, below, x - 8, 16), hand)
+        # At a scale above 1 each picture's pixel is a sharp block of screen pixels.
+        k, full = self.scale, self.compositor.screen()
+        blurred = [(x, y) for y in range(16, 32) for x in range(48)
+                   if len({full[k * (y0 + y) + j][k * (x0 + x) + i]
+                           for i in range(k) for j in range(k)}) != 1]
+        self.assertEqual(blurred[:5], [], "the buttons are not drawn at the screen's scale")
 
     def test_a_click_beside_the_pictures_reaches_the_window_below(self):
         self.start_game()
@@ -180,7 +201,7 @@ class WaylandDesktop:
         for number, window_shown in ((2, False), (1, True)):
             with self.subTest(workspace=number):
                 self.compositor.switch_workspace(number)
-                wait_until(lambda: (self.compositor.screen()[y - 1][x + 200] ==
+                wait_until(lambda: (self.screen_pixels()[y - 1][x + 200] ==
                                     self.window_rgb()) == window_shown, 5,
                            what=f"the test's window {'shown' if window_shown else 'hidden'}")
                 below = [[self.window_rgb()] * STRIP_WIDTH] * STRIP_HEIGHT if window_shown else None
@@ -207,17 +228,22 @@ class WaylandDesktop:
         names = [item.name for item in descendants(menu) if item.getRoleName() == "menu item"]
         self.assertEqual(names[-2:], ["バージョン情報", "終了"])
         x, y, _, _ = self.expected_box()
-        screen = self.compositor.screen()
+        screen = self.screen_pixels()
         self.assertTrue(any(screen[row][x + column] != self.desktop[row][x + column]
                             for row in range(max(0, y - 150), y) for column in range(200)),
                         "the menu is not on the screen above the strip")
-        self.pointer.click(WIDTH - 100, HEIGHT // 2)  # on the desktop, away from the menu
+        self.pointer.click(self.width - 100, self.height // 2)  # away from the menu
         wait_until(lambda: not showing(menu), 5, what="the menu closed by a click elsewhere")
         self.assertTrue(game.running())
 
 
 class SwayTest(WaylandDesktop, GameTestCase):
     kind = "sway"
+
+
+class SwayScaledTest(WaylandDesktop, GameTestCase):
+    kind = "sway"
+    scale = 2
 
 
 class WayfireTest(WaylandDesktop, GameTestCase):

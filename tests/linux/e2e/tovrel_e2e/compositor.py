@@ -21,7 +21,7 @@ XDISPLAY_COMMAND = 'xhost +si:localuser:{tester} >/dev/null; echo "$DISPLAY" > {
 START_TIMEOUT = 10.0
 
 SWAY_CONFIG = """\
-output HEADLESS-1 resolution {width}x{height} position 0 0
+output HEADLESS-1 resolution {width}x{height} position 0 0 scale {scale}
 default_border none
 bar {{
     position bottom
@@ -42,6 +42,7 @@ vheight = 1
 [output:HEADLESS-1]
 mode = {width}x{height}
 position = 0,0
+scale = {scale}
 
 [vswitch]
 binding_left = <ctrl> <alt> KEY_LEFT
@@ -57,8 +58,10 @@ class Compositor:
     """One headless compositor ("sway" or "wayfire") with its user, folders and
     sockets; SkipTest when it cannot run here, with the reason."""
 
-    def __init__(self, kind):
+    def __init__(self, kind, scale=1):
+        """scale: the output's scale, screen pixels per layout pixel."""
         self.kind = kind
+        self.scale = scale
         if shutil.which(kind) is None:
             raise unittest.SkipTest(f"{kind} is not installed")
         self.folder = tempfile.mkdtemp(prefix=f"tovrel-{kind}-")
@@ -73,7 +76,7 @@ class Compositor:
         with open(config, "w") as f:
             tester = pwd.getpwuid(os.getuid()).pw_name
             xdisplay = XDISPLAY_COMMAND.format(tester=tester, home=self.home)
-            f.write(template.format(width=WIDTH, height=HEIGHT, xdisplay=xdisplay))
+            f.write(template.format(width=WIDTH, height=HEIGHT, scale=scale, xdisplay=xdisplay))
         self.log_path = os.path.join(self.folder, "log")
         env = {"HOME": self.home, "XDG_RUNTIME_DIR": self.runtime_dir, "PATH": "/usr/bin:/bin",
                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
