@@ -12,6 +12,7 @@
 #include "platform/gtk/Keys.h"
 #include "platform/gtk/Loop.h"
 #include "platform/gtk/PopupMenu.h"
+#include "platform/gtk/Session.h"
 
 namespace platform {
 namespace {
@@ -138,13 +139,22 @@ gboolean FormEvents::ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer d
 }
 
 // The display reports where the window is; while a move of ours is on its way,
-// older reports are not taken for the new place.
-gboolean FormEvents::Configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+// older reports are not taken for the new place. A window manager that shows the
+// docked strip elsewhere than asked (placing it by rules of its own, or offsetting
+// it) is asked once more: most honour a move of a window that is shown.
+gboolean FormEvents::Configure(GtkWidget* window, GdkEventConfigure* event, gpointer data) {
   Form& form = *static_cast<Form*>(data);
   if (form.native_ == nullptr) return FALSE;
   Form::Native& native = *form.native_;
+  const bool elsewhere = event->x != native.x || event->y != native.y;
+  if (elsewhere && native.docked && !native.placeAskedAgain && gtk_widget_get_mapped(window)) {
+    native.placeAskedAgain = true;
+    native.placePending = true;
+    gtk::CurrentSession().PlaceDockedWindowAgain(window, native.x, native.y);
+    return FALSE;
+  }
   if (native.placePending) {
-    if (event->x == native.x && event->y == native.y) native.placePending = false;
+    if (!elsewhere) native.placePending = false;
   } else {
     native.x = event->x;
     native.y = event->y;

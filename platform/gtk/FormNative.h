@@ -29,6 +29,10 @@ struct Form::Native {
   // display last reported it once no request is on its way.
   int x = 0, y = 0, width = 1, height = 1;
   bool placePending = false;
+  // A docked strip (borderless, without a taskbar entry), and whether its place has
+  // been asked for again since it was last asked for.
+  bool docked = false;
+  bool placeAskedAgain = false;
   gtk::SharedImage surface;  // drawing goes here (AutoRedraw)
   gtk::OwnedDc surfaceDc;
   // The frame a paint shows: the surface (or the background) with the windowless

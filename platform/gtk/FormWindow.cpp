@@ -37,6 +37,7 @@ void PlaceHiddenXWindow(Form::Native& native) {
 void Place(Form::Native& native) {
   gtk_window_move(GTK_WINDOW(native.window), native.x, native.y);
   native.placePending = true;
+  native.placeAskedAgain = false;
   PlaceHiddenXWindow(native);
 }
 
@@ -98,7 +99,8 @@ void Form::CreateWindowNow() {
     gtk_window_set_skip_taskbar_hint(gtkWindow, TRUE);
     gtk_window_set_skip_pager_hint(gtkWindow, TRUE);
   }
-  if (!framed && !design_.showInTaskbar) gtk::CurrentSession().PrepareDockedWindow(gtkWindow);
+  native.docked = !framed && !design_.showInTaskbar;
+  if (native.docked) gtk::CurrentSession().PrepareDockedWindow(gtkWindow);
   if (GdkPixbuf* icon = gtk::FindIcon(design_.icon)) gtk_window_set_icon(gtkWindow, icon);
   gtk_widget_set_app_paintable(window, TRUE);
   gtk_widget_add_events(window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |

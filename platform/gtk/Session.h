@@ -25,6 +25,13 @@ class Session {
   // Gives a borderless window without a taskbar entry its standing as a docked
   // strip: on every workspace, as panels are. Called before the window is realized.
   virtual void PrepareDockedWindow(GtkWindow* window) const = 0;
+  // Asks once more for the place (x, y in layout pixels) of a docked window that
+  // the window manager put elsewhere as it showed it: an offset that its own
+  // placement adds, or a border of its frame. Where windows have no place of
+  // their own to ask for, nothing.
+  virtual void PlaceDockedWindowAgain(GtkWidget* window, int x, int y) const {
+    static_cast<void>(window), static_cast<void>(x), static_cast<void>(y);
+  }
 
   // Sets both the drawn and the input shape of a realized window to shape, in
   // layout pixels (null: no shape, the whole window).

@@ -4,8 +4,8 @@ from tovrel_e2e.display import SCREEN_HEIGHT, AnnouncedWorkArea, start_xvfb
 from tovrel_e2e.game import Game
 from tovrel_e2e.input import click
 from tovrel_e2e.screen import Screen
-from tovrel_e2e.strip import (LEVEL_ONE_SHAPE_PIXELS, STRIP_HEIGHT, STRIP_WIDTH, picture,
-                              read_board, wait_for_strip)
+from tovrel_e2e.strip import (LEVEL_ONE_SHAPE_PIXELS, STRIP_HEIGHT, STRIP_WIDTH,
+                              outline_mismatches, wait_for_strip)
 from tovrel_e2e.testcase import GameTestCase, main
 from tovrel_e2e.wait import wait_until
 
@@ -100,21 +100,8 @@ class StripTest(GameTestCase):
     def test_shows_the_pictures_in_their_own_colours(self):
         _, strip = self.start_game()
         x0, y0, _, _ = self.screen.geometry(strip)
-        shape = self.screen.shape_pixels(strip)
         shown = self.screen.pixels(x0, y0, STRIP_WIDTH, STRIP_HEIGHT)
-        for number, left in ((1, 0), (2, 16), (3, 32)):
-            button = picture(number)
-            wrong = [(x, y) for (x, y) in shape if left <= x < left + 16 and 16 <= y < 32
-                     and shown[y][x] != button[y - 16][x - left]]
-            self.assertEqual(wrong, [], f"button {number} differs from its picture")
-        # The score panel, away from the label.
-        panel = picture(0)
-        wrong = [(x, y) for (x, y) in shape if x < 48 and y < 16 and not (3 <= y <= 14)
-                 and shown[y][x] != panel[y][x]]
-        self.assertEqual(wrong, [], "the score panel differs from its picture")
-        board = read_board(self.screen, strip)
-        self.assertEqual(board[:26], [0] * 26)
-        self.assertTrue(all(4 <= code <= 6 for code in board[26:]), board)
+        self.assertEqual(outline_mismatches(shown, self.screen.shape_pixels(strip)), [])
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ reserve an edge of the screen, and the work area that a window manager publishes
 import os
 import subprocess
 
-from Xlib import X, Xatom
+from Xlib import X, Xatom, Xutil
 
 from .wait import wait_until
 
@@ -78,6 +78,10 @@ def make_panel(screen, edge, thickness, desktop=ALL_DESKTOPS):
     window.change_property(screen.atom("_NET_WM_STRUT_PARTIAL"), Xatom.CARDINAL, 32, strut)
     window.change_property(screen.atom("_NET_WM_STRUT"), Xatom.CARDINAL, 32, strut[:4])
     window.change_property(screen.atom("_NET_WM_DESKTOP"), Xatom.CARDINAL, 32, [desktop])
+    # Where it asks to stand, as a panel says: managers place a window without a
+    # position of its own by their own rules.
+    window.set_wm_normal_hints(flags=Xutil.USPosition | Xutil.PPosition | Xutil.PSize,
+                               x=box[0], y=box[1], width=box[2], height=box[3])
     window.map()
     screen.display.sync()
     return window

@@ -7,7 +7,7 @@ import os
 import subprocess
 
 import Xlib.display
-from Xlib import X
+from Xlib import X, Xatom
 from Xlib.ext import shape
 from Xlib.protocol import event
 
@@ -116,16 +116,44 @@ class Screen:
 
     # The test's own windows and the keyboard.
 
-    def window_below(self, above, box):
-        """A window of the test's own at box, stacked just below `above`, that
-        notes the presses it receives."""
+    def top_level(self, window):
+        """The root's child that holds the window: its frame, under a window manager."""
+        while True:
+            parent = window.query_tree().parent
+            if parent.id == self.root.id:
+                return window
+            window = parent
+
+    def window_below(self, above, box, colour=None):
+        """A window of the test's own at box, stacked just below `above` (a child of
+        the root), that notes the presses it receives; filled with colour (0xRRGGBB)
+        if one is given."""
         x, y, width, height = box
+        fill = {} if colour is None else {"background_pixel": colour}
         window = self.root.create_window(x, y, width, height, 0, X.CopyFromParent,
                                          override_redirect=True,
-                                         event_mask=X.ButtonPressMask)
+                                         event_mask=X.ButtonPressMask, **fill)
         window.map()
         window.configure(sibling=above, stack_mode=X.Below)
         self.display.sync()
+        return window
+
+    def desktop_window(self, colour):
+        """A window of the test's own over the whole screen, in colour (0xRRGGBB), of
+        the type that window managers keep below every other window (the desktop's
+        background), that notes the presses it receives; once it is shown."""
+        size = self.root.get_geometry()
+        window = self.root.create_window(0, 0, size.width, size.height, 0, X.CopyFromParent,
+                                         background_pixel=colour,
+                                         event_mask=X.ButtonPressMask)
+        window.change_property(self.atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM, 32,
+                               [self.atom("_NET_WM_WINDOW_TYPE_DESKTOP")])
+        window.change_property(self.atom("_NET_WM_DESKTOP"), Xatom.CARDINAL, 32, [0xFFFFFFFF])
+        window.set_wm_name("backdrop")
+        window.map()
+        self.display.sync()
+        wait_until(lambda: window.get_attributes().map_state == X.IsViewable, 10,
+                   what="the test's desktop window shown")
         return window
 
     def presses_on(self, window):

@@ -97,6 +97,30 @@ def _picture_in(row, cell, inside):
     return -1
 
 
+def outline_mismatches(shown, shape):
+    """Where the strip's drawing differs from its pictures: shown holds its pixels
+    as rows of (r, g, b), shape the pixels of its outline. Returns a text for each
+    of the three buttons and the score panel (away from its label) that differs,
+    and one when the board's cells show other than level 1's five enemy hands."""
+    wrong = []
+    for number, left in ((1, 0), (2, 16), (3, 32)):
+        button = picture(number)
+        if any(shown[y][x] != button[y - 16][x - left] for (x, y) in shape
+               if left <= x < left + 16 and 16 <= y < 32):
+            wrong.append(f"button {number} differs from its picture")
+    panel = picture(0)
+    if any(shown[y][x] != panel[y][x] for (x, y) in shape
+           if x < 48 and y < 16 and not 3 <= y <= 14):
+        wrong.append("the score panel differs from its picture")
+    board = [_picture_in(shown[ROW_TOP:ROW_TOP + 16], cell,
+                         [(x - 16 * cell, y - ROW_TOP) for (x, y) in shape
+                          if 16 * cell <= x < 16 * cell + 16 and y >= ROW_TOP])
+             for cell in range(CELLS)]
+    if board[:26] != [0] * 26 or not all(4 <= code <= 6 for code in board[26:]):
+        wrong.append(f"the board shows {board}")
+    return wrong
+
+
 # --- The hands on the board -----------------------------------------------------------
 
 def enemy_front(board):

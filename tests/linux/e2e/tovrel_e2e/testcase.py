@@ -48,12 +48,19 @@ class GameTestCase(unittest.TestCase):
         self.assertEqual(self.home.settings_state(), before, "the settings file changed")
 
 
+SKIPPED = 77  # the exit code of a run whose every test was skipped (ctest's SKIP_RETURN_CODE)
+
+
 def main():
-    """Runs the calling test file on a fresh display inside a private session."""
+    """Runs the calling test file on a fresh display inside a private session. A run
+    in which every test was skipped ends with SKIPPED, not as passed."""
     if os.environ.get(INNER_MARK):
-        result = unittest.main(module="__main__", verbosity=2, warnings="ignore", exit=False)
+        result = unittest.main(module="__main__", verbosity=2, warnings="ignore",
+                               exit=False).result
         stop_bus_launcher()
-        sys.exit(0 if result.result.wasSuccessful() else 1)
+        if not result.wasSuccessful():
+            sys.exit(1)
+        sys.exit(SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0)
     server, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, **{INNER_MARK: "1"})
     env.pop("WAYLAND_DISPLAY", None)
