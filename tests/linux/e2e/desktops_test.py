@@ -1,14 +1,21 @@
 """The real strip on each desktop that players run, one case a desktop, on a display
-of its own: run this file with the case's name (DesktopTest.test_i3, say), as ctest
-does. A desktop that cannot start here is skipped with the reason."""
+of its own: run this file with the case's name (DesktopTest.test_i3, or
+WaylandDesktopTest.test_sway for a Wayland compositor), as ctest does. A desktop
+that cannot start here is skipped with the reason."""
 
 import os
 import tempfile
+import unittest
 
+from tovrel_e2e.compositor import WAYLAND_DESKTOPS, Compositor
 from tovrel_e2e.desktops import X11_DESKTOPS, Unavailable, bottom_bar
-from tovrel_e2e.game import Home
+from tovrel_e2e.game import Game, Home
 from tovrel_e2e.on_desktop import StripOnDesktop
+from tovrel_e2e.on_wayland_desktop import OWN_BAR_HEIGHT, StripOnWaylandDesktop
+from tovrel_e2e.screen import Screen
 from tovrel_e2e.testcase import GameTestCase, main
+from tovrel_e2e.wait import wait_until
+from tovrel_e2e.wayland_client import Bar, Connection, VirtualPointer
 
 CHECKS = [  # in this order: the game starts with the keys' check
     "check_docked_above_the_bar",
@@ -42,12 +49,50 @@ class DesktopTest(StripOnDesktop, GameTestCase):
         self.assertTrue(self.game.running())
 
 
+class WaylandDesktopTest(StripOnWaylandDesktop, unittest.TestCase):
+    """The same checks on a headless Wayland compositor; the test speaks X only to
+    the compositor's Xwayland, for its own window below the strip."""
+
+    def setUp(self):
+        self.home, self.game = Home(), None
+        self.addCleanup(self.home.cleanup)
+
+    def run_on(self, kind, scale):
+        self.compositor = Compositor(kind, scale)  # SkipTest when it cannot start
+        self.addCleanup(self.compositor.stop)
+        connection = Connection(self.compositor.runtime_dir, self.compositor.display_name)
+        self.addCleanup(connection.close)
+        self.pointer = VirtualPointer(connection, (self.width, self.height))
+        if self.compositor.usable_area() is None:  # it brings no bar of its own
+            Bar(connection, OWN_BAR_HEIGHT)
+        self.desktop_shown = wait_until(self.bar_drawn, 10, what="the bar drawn")
+        self.screen = Screen(self.compositor.x_display)
+        self.addCleanup(self.screen.close)
+        self.game = Game(self.home, self.compositor.client_env())
+        self.addCleanup(self.game.kill)
+        self.check_docked_above_the_bar()
+        for check in CHECKS[1:3]:
+            with self.subTest(check):
+                getattr(self, check)()
+        self.put_backdrop()
+        for check in CHECKS[3:]:
+            with self.subTest(check):
+                getattr(self, check)()
+        self.assertTrue(self.game.running())
+
+
 def add_case(name, kind):
     setattr(DesktopTest, f"test_{name}", lambda self: self.run_on(kind))
 
 
+def add_wayland_case(name, kind, scale):
+    setattr(WaylandDesktopTest, f"test_{name}", lambda self: self.run_on(kind, scale))
+
+
 for desktop_name, desktop_kind in X11_DESKTOPS.items():
     add_case(desktop_name, desktop_kind)
+for desktop_name, (compositor_kind, output_scale) in WAYLAND_DESKTOPS.items():
+    add_wayland_case(desktop_name, compositor_kind, output_scale)
 
 
 if __name__ == "__main__":

@@ -221,3 +221,11 @@ class Compositor:
                 self.type_keys(key, modifiers=("ctrl", "alt"))
             self._workspace = number
         wait_until(lambda: True, 1)
+
+
+# The Wayland desktops the strip is tried on: name, (compositor, output scale).
+WAYLAND_DESKTOPS = {
+    "sway": ("sway", 1),
+    "sway_scale_2": ("sway", 2),
+    "wayfire": ("wayfire", 1),
+}
