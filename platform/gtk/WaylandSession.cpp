@@ -54,7 +54,8 @@ void WaylandSessionCalls::PrepareDockedWindow(GtkWindow* window) const {
 }
 
 // The input region is in the surface's own coordinates, the layout pixels, whatever
-// the output's scale; a new outline is painted anew too.
+// the output's scale. The paint is clipped to the outline (FormEvents::Draw), and
+// GDK clears the rest of a surface with alpha, so a new outline is painted again.
 void WaylandSessionCalls::SetShape(GtkWidget* window, const cairo_region_t* shape) const {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   if (gdkWindow == nullptr) return;
