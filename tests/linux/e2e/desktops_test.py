@@ -6,13 +6,15 @@ that cannot start here is skipped with the reason."""
 import os
 import tempfile
 import unittest
+import unittest.mock
 
-from tovrel_e2e.compositor import WAYLAND_DESKTOPS, Compositor
+from tovrel_e2e.compositor import WAYLAND_DESKTOPS, Compositor, MutterSession
 from tovrel_e2e.desktops import X11_DESKTOPS, Unavailable, bottom_bar
 from tovrel_e2e.game import Game, Home
 from tovrel_e2e.on_desktop import StripOnDesktop
 from tovrel_e2e.on_wayland_desktop import OWN_BAR_HEIGHT, StripOnWaylandDesktop
 from tovrel_e2e.screen import Screen
+from tovrel_e2e.strip import LEVEL_ONE_SHAPE_PIXELS
 from tovrel_e2e.testcase import GameTestCase, main
 from tovrel_e2e.wait import wait_until
 from tovrel_e2e.wayland_client import Bar, Connection, VirtualPointer
@@ -79,6 +81,24 @@ class WaylandDesktopTest(StripOnWaylandDesktop, unittest.TestCase):
             with self.subTest(check):
                 getattr(self, check)()
         self.assertTrue(self.game.running())
+
+    def test_gnome_wayland(self):
+        """mutter offers no layer-shell: the strip is an X11 window on the session's
+        Xwayland, shaped there as on an X11 desktop."""
+        session = MutterSession()
+        self.addCleanup(session.stop)
+        connection = Connection(session.runtime_dir, session.display_name)
+        self.addCleanup(connection.close)
+        self.assertNotIn("zwlr_layer_shell_v1", connection.globals)
+        with unittest.mock.patch.dict(os.environ, XAUTHORITY=session.env["XAUTHORITY"]):
+            screen = Screen(session.env["DISPLAY"])
+        self.addCleanup(screen.close)
+        self.game = Game(self.home, session.client_env())
+        self.addCleanup(self.game.kill)
+        strip = screen.wait_for_window(self.game, "Form1")
+        wait_until(lambda: len(screen.shape_pixels(strip)) == LEVEL_ONE_SHAPE_PIXELS, 10,
+                   what="the strip's X shape")
+        self.assertEqual(screen.shape_pixels(strip, "input"), screen.shape_pixels(strip))
 
 
 def add_case(name, kind):

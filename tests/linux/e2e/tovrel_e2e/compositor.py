@@ -229,3 +229,57 @@ WAYLAND_DESKTOPS = {
     "sway_scale_2": ("sway", 2),
     "wayfire": ("wayfire", 1),
 }
+
+
+class MutterSession:
+    """GNOME's compositor as a Wayland session, headless, with its Xwayland: a
+    compositor without layer-shell. Its first client tells the test the session's
+    environment; SkipTest when it cannot run here."""
+
+    def __init__(self):
+        if shutil.which("mutter") is None:
+            raise unittest.SkipTest("mutter is not installed")
+        self.folder = tempfile.mkdtemp(prefix="tovrel-mutter-")
+        self.runtime_dir = os.path.join(self.folder, "runtime")
+        os.mkdir(self.runtime_dir, 0o700)
+        told = os.path.join(self.folder, "environment")
+        self.client_pid = os.path.join(self.folder, "client.pid")
+        env = {"HOME": self.folder, "XDG_RUNTIME_DIR": self.runtime_dir, "PATH": "/usr/bin:/bin",
+               "DBUS_SESSION_BUS_ADDRESS": os.environ.get("DBUS_SESSION_BUS_ADDRESS", "")}
+        script = f'echo $$ > {self.client_pid}; env > {told}.new; mv {told}.new {told}; exec sleep 600'
+        self.log_path = os.path.join(self.folder, "log")
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(
+                ["mutter", "--headless", "--wayland", "--virtual-monitor", f"{WIDTH}x{HEIGHT}",
+                 "--", "sh", "-c", script],
+                env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + START_TIMEOUT
+        while not os.path.exists(told):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise unittest.SkipTest("mutter did not start its session")
+            time.sleep(0.05)
+        with open(told) as f:
+            session = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        self.env = {name: session.get(name, "") for name in
+                    ("WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY")}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime_dir, XDG_SESSION_TYPE="wayland")
+        self.display_name = self.env["WAYLAND_DISPLAY"]
+
+    def client_env(self):
+        return dict(self.env)
+
+    def stop(self):
+        try:
+            with open(self.client_pid) as f:
+                os.kill(int(f.read()), 15)
+        except (OSError, ValueError):
+            pass
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
