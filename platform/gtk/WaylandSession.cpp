@@ -4,7 +4,13 @@
 // Wayland client can know them.
 #include "platform/gtk/WaylandSession.h"
 
+#include <gdk/gdkwayland.h>
+#include <glib-unix.h>
 #include <gtk-layer-shell.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <cstdio>
 
 namespace platform::gtk {
 namespace {
@@ -27,11 +33,24 @@ void MakeLayerSurface(GtkWindow* window) {
   gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
 }
 
+// The compositor going away ends a Wayland session: with no display left there is
+// no form to ask, and a close request would end the program the same way, quietly
+// and without writing the settings. GDK would print a message and end with code 1.
+gboolean CompositorGone(gint, GIOCondition, gpointer) {
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+
 }  // namespace
 
-// GDK's own handling of a lost compositor ends the program, as the end of the
-// session does; there is nothing to add.
-void WaylandSessionCalls::DisplayOpened() const {}
+// Watched ahead of GDK's own reading of the connection (a higher priority), so that
+// its hang-up ends the program here first.
+void WaylandSessionCalls::DisplayOpened() const {
+  wl_display* display = gdk_wayland_display_get_wl_display(gdk_display_get_default());
+  g_unix_fd_add_full(G_PRIORITY_HIGH, wl_display_get_fd(display),
+                     static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR), &CompositorGone, nullptr,
+                     nullptr);
+}
 
 // A Wayland client learns nothing of the panels' reserved edges: the compositor
 // places layer surfaces beside them itself, so the whole output is reported.

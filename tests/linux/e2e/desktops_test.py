@@ -82,6 +82,20 @@ class WaylandDesktopTest(StripOnWaylandDesktop, unittest.TestCase):
                 getattr(self, check)()
         self.assertTrue(self.game.running())
 
+    def test_sway_gone(self):
+        """The compositor going away with the game on it ends the game quietly, as
+        the end of an X session does: code 0, nothing printed, the settings kept."""
+        self.compositor = Compositor("sway")
+        self.addCleanup(self.compositor.stop)
+        self.desktop_shown = wait_until(self.bar_drawn, 10, what="the bar drawn")
+        self.game = Game(self.home, self.compositor.client_env())
+        self.addCleanup(self.game.kill)
+        self.check_docked_above_the_bar()
+        self.compositor.process.kill()
+        code, output = self.game.wait_for_end()
+        self.assertEqual((code, output), (0, ""))
+        self.assertIsNone(self.home.settings_state())
+
     def test_gnome_wayland(self):
         """mutter offers no layer-shell: the strip is an X11 window on the session's
         Xwayland, shaped there as on an X11 desktop."""
