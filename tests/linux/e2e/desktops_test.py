@@ -96,6 +96,19 @@ class WaylandDesktopTest(StripOnWaylandDesktop, unittest.TestCase):
         self.assertEqual((code, output), (0, ""))
         self.assertIsNone(self.home.settings_state())
 
+    def test_sway_with_gdk_backend_x11(self):
+        """The player's GDK_BACKEND wins over the compositor's layer-shell: the strip
+        is an X11 window on sway's Xwayland, with its X shape."""
+        self.compositor = Compositor("sway")
+        self.addCleanup(self.compositor.stop)
+        screen = Screen(self.compositor.x_display)
+        self.addCleanup(screen.close)
+        self.game = Game(self.home, dict(self.compositor.client_env(), GDK_BACKEND="x11"))
+        self.addCleanup(self.game.kill)
+        strip = screen.wait_for_window(self.game, "Form1")
+        wait_until(lambda: len(screen.shape_pixels(strip)) == LEVEL_ONE_SHAPE_PIXELS, 10,
+                   what="the strip's X shape")
+
     def test_gnome_wayland(self):
         """mutter offers no layer-shell: the strip is an X11 window on the session's
         Xwayland, shaped there as on an X11 desktop."""
