@@ -77,7 +77,7 @@ class WaylandDesktopTest(StripOnWaylandDesktop, unittest.TestCase):
             with self.subTest(check):
                 getattr(self, check)()
         self.put_backdrop()
-        for check in CHECKS[3:]:
+        for check in CHECKS[3:] + ["check_version_box_shows_and_closes"]:
             with self.subTest(check):
                 getattr(self, check)()
         self.assertTrue(self.game.running())

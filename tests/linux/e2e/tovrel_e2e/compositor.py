@@ -23,6 +23,7 @@ START_TIMEOUT = 10.0
 SWAY_CONFIG = """\
 output HEADLESS-1 resolution {width}x{height} position 0 0 scale {scale}
 default_border none
+default_floating_border none
 bar {{
     position bottom
     mode dock

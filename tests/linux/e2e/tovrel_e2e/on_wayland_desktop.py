@@ -10,7 +10,8 @@ the game, in layout pixels."""
 
 from Xlib import X
 
-from .accessibility import descendants, showing, wait_for_accessible_window
+from .accessibility import (VERSION_TITLE, descendants, extents, menu_item, showing,
+                            wait_for_accessible_window)
 from .compositor import HEIGHT, WIDTH
 from .strip import (ARROW_KEY, CELLS, HAND_BUTTON, ROW_TOP, START_LABEL, STRIP_HEIGHT,
                     STRIP_WIDTH, picture)
@@ -208,3 +209,43 @@ class StripOnWaylandDesktop:
             wait_until(lambda: self.backdrop_shown() == backdrop, 5,
                        what=f"the test's window {'shown' if backdrop else 'hidden'}")
             self.assertTrue(self.panel_shown(backdrop), f"the strip is gone on {number}")
+
+    def changed_corner(self, before, left, top, right, bottom):
+        """The top-left corner of what changed on the screen since before, within
+        the box given; None when nothing did."""
+        screen = self.screen_pixels()
+        changed = [(x, y) for y in range(top, bottom) for x in range(left, right)
+                   if screen[y][x] != before[y][x]]
+        return (min(p[0] for p in changed), min(p[1] for p in changed)) if changed else None
+
+    def click_accessible_in(self, corner, accessible):
+        """Clicks the middle of an accessible of a window whose top-left corner is
+        at corner: a Wayland client knows its windows' places only within
+        themselves, so where the window is comes from the screen."""
+        x, y, width, height = extents(accessible)
+        self.pointer.click(corner[0] + x + width // 2, corner[1] + y + height // 2)
+
+    def check_version_box_shows_and_closes(self):
+        """バージョン情報 in the popup menu shows the version box, an ordinary window
+        that the compositor places; its OK button closes it, and the game goes on.
+        The pointer waits in a corner while the screen is compared, as its picture
+        is part of the screen."""
+        out_of_the_way = (self.width - 1, 0)
+        self.pointer.move_to(*out_of_the_way)
+        before = self.screen_pixels()
+        self.click(HAND_BUTTON[3], button=3)
+        menu = wait_for_accessible_window(self.game, {"window"})
+        _, y, _, _ = self.expected_box()
+        corner = wait_until(lambda: self.changed_corner(before, 0, max(0, y - 200), 400, y), 5,
+                            what="the menu on the screen")
+        self.click_accessible_in(corner, menu_item(menu, VERSION_TITLE))
+        box = wait_for_accessible_window(self.game, {"dialog", "frame"}, VERSION_TITLE)
+        self.pointer.move_to(*out_of_the_way)
+        # The compositor puts it in the middle of the screen, above the strip's row.
+        corner = wait_until(lambda: self.changed_corner(before, 0, 0, self.width, y), 5,
+                            what="the version box on the screen")
+        buttons = [b for b in descendants(box) if b.getRoleName() == "push button"]
+        self.assertEqual([b.name for b in buttons], ["OK"])
+        self.click_accessible_in(corner, buttons[0])
+        wait_until(lambda: not showing(box), 5, what="the version box closed by its OK")
+        self.assertTrue(self.game.running())
