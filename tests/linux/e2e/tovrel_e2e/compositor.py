@@ -4,6 +4,7 @@ folder of its own, on the headless backend with no input devices, and with
 Xwayland for the test's own X window. grim reads the screen and wtype types;
 clicks go through a virtual pointer of the test's own (wayland_client)."""
 
+import json
 import os
 import pwd
 import shutil
@@ -11,8 +12,6 @@ import subprocess
 import tempfile
 import time
 import unittest
-
-from .wait import wait_until
 
 WIDTH, HEIGHT = 1024, 768
 # The compositor's first client lets the test's user onto Xwayland (which admits the
@@ -63,6 +62,7 @@ class Compositor:
         """scale: the output's scale, screen pixels per layout pixel."""
         self.kind = kind
         self.scale = scale
+        self.workspace = 1  # the one shown
         if shutil.which(kind) is None:
             raise unittest.SkipTest(f"{kind} is not installed")
         self.folder = tempfile.mkdtemp(prefix=f"tovrel-{kind}-")
@@ -206,7 +206,6 @@ class Compositor:
         the compositor reports it (sway only), else None."""
         if self.kind != "sway":
             return None
-        import json
         workspaces = json.loads(self.run("swaymsg", "-t", "get_workspaces"))
         rect = next(w["rect"] for w in workspaces if w["focused"])
         return rect["x"], rect["y"], rect["width"], rect["height"]
@@ -215,13 +214,11 @@ class Compositor:
         """Shows workspace number (1, 2, ...), as the player's key binding does."""
         if self.kind == "sway":
             self.run("swaymsg", "workspace", str(number))
-        else:
-            current = getattr(self, "_workspace", 1)
-            key = "Right" if number > current else "Left"
-            for _ in range(abs(number - current)):
-                self.type_keys(key, modifiers=("ctrl", "alt"))
-            self._workspace = number
-        wait_until(lambda: True, 1)
+            return
+        key = "Right" if number > self.workspace else "Left"
+        for _ in range(abs(number - self.workspace)):
+            self.type_keys(key, modifiers=("ctrl", "alt"))
+        self.workspace = number
 
 
 # The Wayland desktops the strip is tried on: name, (compositor, output scale).
