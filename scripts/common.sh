@@ -40,6 +40,8 @@ install_packages() {
   # The native end-to-end tests: X shapes, the accessibility bus and its reader.
   wanted+=(python3-xlib python3-pyatspi at-spi2-core dbus)
   wanted+=(openbox)  # a real window manager, with panels and workspaces
+  # The desktops the strip is tried on, each with its own bar or panel.
+  wanted+=(fluxbox xfwm4 xfce4-panel kwin-x11 mutter i3-wm i3status awesome)
   # Headless Wayland compositors with their bar, the screen reader (grim), the
   # keyboard (wtype), and Xwayland with xhost for the test's own X window.
   wanted+=(sway wayfire grim wtype xwayland x11-xserver-utils)

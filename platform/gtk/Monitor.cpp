@@ -11,8 +11,10 @@ namespace platform::gtk {
 namespace {
 
 GdkRectangle g_workArea{};
+guint g_checkSource = 0;  // the pending check, 0 when none
 
 gboolean CheckWorkArea(gpointer) {
+  g_checkSource = 0;
   const GdkRectangle area = PrimaryWorkArea();
   if (gdk_rectangle_equal(&area, &g_workArea)) return G_SOURCE_REMOVE;
   g_workArea = area;
@@ -22,7 +24,10 @@ gboolean CheckWorkArea(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-void WorkAreaMayHaveChanged() { g_idle_add(&CheckWorkArea, nullptr); }
+// One check for a burst of changes: reading the area may cost round trips.
+void WorkAreaMayHaveChanged() {
+  if (g_checkSource == 0) g_checkSource = g_idle_add(&CheckWorkArea, nullptr);
+}
 
 }  // namespace
 

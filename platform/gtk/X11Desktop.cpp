@@ -76,7 +76,9 @@ bool Overlap(long start, long end, long from, long to) { return start < to && en
 // The windows that may be docks: the root's shown children, and theirs, since a
 // window manager puts a client window into a frame of its own (a dock too, under
 // some). The program's own windows are left out: they reserve nothing, and their
-// events are GDK's.
+// events are GDK's. From now on their property changes are reported too, beside
+// whatever was asked of them before (GDK watches some foreign windows): a dock that
+// reserves an edge, or another thickness, after it is shown says so there.
 std::vector<::Window> ShownTopLevels(GdkDisplay* gdkDisplay) {
   Display* display = GDK_DISPLAY_XDISPLAY(gdkDisplay);
   std::vector<::Window> found;
@@ -94,6 +96,9 @@ std::vector<::Window> ShownTopLevels(GdkDisplay* gdkDisplay) {
             attributes.map_state != IsViewable ||
             gdk_x11_window_lookup_for_display(gdkDisplay, children[i]) != nullptr) {
           continue;
+        }
+        if ((attributes.your_event_mask & PropertyChangeMask) == 0) {
+          XSelectInput(display, children[i], attributes.your_event_mask | PropertyChangeMask);
         }
         found.push_back(children[i]);
         next.push_back(children[i]);
@@ -123,9 +128,6 @@ GdkRectangle AreaLeftByStruts(GdkMonitor* monitor) {
   for (const ::Window window : ShownTopLevels(gdkDisplay)) {
     Strut strut;
     if (!ReadStrut(display, window, screenWidth, screenHeight, strut)) continue;
-    // Listening to the dock's properties: a dock that reserves another thickness
-    // later says so there.
-    XSelectInput(display, window, PropertyChangeMask);
     if (strut.edge[kLeft] > 0 &&
         Overlap(strut.start[kLeft], strut.end[kLeft], monitorTop, monitorBottom)) {
       left = std::max(left, strut.edge[kLeft]);
@@ -205,8 +207,18 @@ void X11SessionCalls::WatchWorkArea(void (*mayHaveChanged)()) const {
 }
 
 // A borderless window without a taskbar entry can be found only where it stands,
-// so it stands on every workspace, as panels and docked strips do.
-void X11SessionCalls::PrepareDockedWindow(GtkWindow* window) const { gtk_window_stick(window); }
+// so it stands on every workspace, as panels and docked strips do. Compositing
+// managers (mutter) draw a shadow around a window that draws none of its own; a
+// window that names the extents of its own frame, none here, gets none, so that
+// nothing is drawn beside the strip's pictures.
+void X11SessionCalls::PrepareDockedWindow(GtkWindow* window) const {
+  gtk_window_stick(window);
+  g_signal_connect_after(window, "realize", G_CALLBACK(+[](GtkWidget* realized, gpointer) {
+                           gdk_window_set_shadow_width(gtk_widget_get_window(realized), 0, 0,
+                                                       0, 0);
+                         }),
+                         nullptr);
+}
 
 // Straight to the X window, and with no border: GTK would not ask again for the
 // place it asked for last, and a manager that gives every window a border of its

@@ -1,6 +1,8 @@
 // What the game window tells the X server and a window manager: no taskbar or
-// pager entry, the utility type of a borderless strip, and an input shape that is
-// the drawn shape, so that presses between the cells go to the window below.
+// pager entry, the utility type of a borderless strip, frame extents of its own
+// (none), so that a compositing manager draws no shadow beside the pictures, and an
+// input shape that is the drawn shape, so that presses between the cells go to the
+// window below.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +63,23 @@ std::vector<std::vector<int>> ShapeRectangles(::Window window, int kind) {
   return found;
 }
 
+// The values of a CARDINAL-list property of the window; empty without one.
+std::vector<long> Cardinals(::Window window, const char* property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> values;
+  if (XGetWindowProperty(XDisplay(), window, XInternAtom(XDisplay(), property, False), 0, 64,
+                         False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      type == XA_CARDINAL && format == 32) {
+    const auto* longs = reinterpret_cast<const long*>(data);
+    values.assign(longs, longs + count);
+  }
+  if (data != nullptr) XFree(data);
+  return values;
+}
+
 class WindowHints : public testing_support::GameTest {
  protected:
   ::Window ShownStrip() {
@@ -83,6 +102,10 @@ TEST_F(WindowHints, TheStripHasNoTaskbarOrPagerEntry) {
 TEST_F(WindowHints, TheStripIsAUtilityWindow) {
   EXPECT_EQ(AtomList(ShownStrip(), "_NET_WM_WINDOW_TYPE"),
             std::vector<std::string>{"_NET_WM_WINDOW_TYPE_UTILITY"});
+}
+
+TEST_F(WindowHints, TheStripNamesEmptyFrameExtentsOfItsOwn) {
+  EXPECT_EQ(Cardinals(ShownStrip(), "_GTK_FRAME_EXTENTS"), (std::vector<long>{0, 0, 0, 0}));
 }
 
 TEST_F(WindowHints, InputShapeIsTheDrawnShape) {

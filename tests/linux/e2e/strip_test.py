@@ -1,6 +1,8 @@
 """The strip as the desktop sees it: its shape, place, title, hints and pixels."""
 
-from tovrel_e2e.display import SCREEN_HEIGHT, AnnouncedWorkArea, start_xvfb
+from Xlib import Xatom
+
+from tovrel_e2e.display import SCREEN_HEIGHT, AnnouncedWorkArea, make_panel, start_xvfb
 from tovrel_e2e.game import Game
 from tovrel_e2e.input import click
 from tovrel_e2e.screen import Screen
@@ -42,6 +44,37 @@ class StripTest(GameTestCase):
                    SCREEN_HEIGHT - 100 - STRIP_HEIGHT, 3,
                    what="the strip above the grown panel")
         self.assertEqual(len(self.screen.shape_pixels(strip)), LEVEL_ONE_SHAPE_PIXELS)
+
+    def test_docked_beside_the_docks_where_no_work_area_is_published(self):
+        # No window manager publishes a work area: the docks' reserved edges make it.
+        _, strip = self.start_game()
+        bottom = make_panel(self.screen, "bottom", 40)  # destroyed by the last case
+        left = make_panel(self.screen, "left", 60)
+        self.addCleanup(left.destroy)
+        strut = self.screen.atom("_NET_WM_STRUT")
+        partial = self.screen.atom("_NET_WM_STRUT_PARTIAL")
+        cases = [  # what changes, and the strip's left and top after it
+            ("two docks shown", lambda: None, 60, SCREEN_HEIGHT - 40 - STRIP_HEIGHT),
+            ("the bottom dock reserves more",
+             lambda: bottom.change_property(partial, Xatom.CARDINAL, 32,
+                                            [0, 0, 0, 100] + [0] * 7 + [1023]),
+             60, SCREEN_HEIGHT - 100 - STRIP_HEIGHT),
+            ("the bottom dock keeps only the plain form, whole edges",
+             lambda: (bottom.change_property(strut, Xatom.CARDINAL, 32, [0, 0, 0, 30]),
+                      bottom.delete_property(partial)),
+             60, SCREEN_HEIGHT - 30 - STRIP_HEIGHT),
+            ("the left dock hidden", left.unmap, 0, SCREEN_HEIGHT - 30 - STRIP_HEIGHT),
+            ("the bottom dock gone", bottom.destroy, 0, SCREEN_HEIGHT - STRIP_HEIGHT),
+        ]
+        for what, change, x, y in cases:
+            with self.subTest(what):
+                change()
+                self.screen.display.sync()
+                wanted = (x, y, STRIP_WIDTH, STRIP_HEIGHT)
+                try:
+                    wait_until(lambda: self.screen.geometry(strip) == wanted, 3, what=what)
+                except AssertionError:
+                    self.assertEqual(self.screen.geometry(strip), wanted, what)
 
     def test_presses_outside_the_shape_reach_the_window_behind(self):
         _, strip = self.start_game()

@@ -7,6 +7,7 @@ A desktop that cannot start on this machine raises Unavailable with the reason."
 
 import os
 import shutil
+import signal
 import subprocess
 import time
 
@@ -29,11 +30,13 @@ class X11Desktop:
 
     name = ""
     programs = ()  # what has to be installed, the manager first
+    backdrop_kind = "DESKTOP"  # the type of a window that stays below the others
 
     def __init__(self, screen, folder):
         self.screen = screen
         self.folder = folder
         self.processes = []
+        self.groups = []  # those of the processes that lead a group of their own
         self.env = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "config"),
                         DISPLAY=screen.display.get_display_name())
         os.makedirs(self.env["XDG_CONFIG_HOME"], exist_ok=True)
@@ -51,9 +54,13 @@ class X11Desktop:
 
     def run(self, *command):
         with open(self.log, "a") as log:
+            # A group of its own: what it starts goes with it (kwin leaves helpers
+            # behind that would keep the test's output open).
             process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
-                                       stdout=log, stderr=subprocess.STDOUT)
+                                       stdout=log, stderr=subprocess.STDOUT,
+                                       start_new_session=True)
         self.processes.append(process)
+        self.groups.append(process)
         return process
 
     def wait_for(self, condition, what):
@@ -86,6 +93,7 @@ class X11Desktop:
 
     def stop(self):
         for process in reversed(self.processes):
+            group = process.pid if process in self.groups else None
             if process.poll() is None:
                 process.terminate()
                 try:
@@ -93,6 +101,11 @@ class X11Desktop:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+            if group is not None:
+                try:
+                    os.killpg(group, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
 
     # --- Workspaces ----------------------------------------------------------------------
 
@@ -240,6 +253,9 @@ class I3(X11Desktop):
     i3status; only the programs it starts at login are left out."""
     name = "i3"
     programs = ("i3", "i3bar", "i3-msg")
+    # i3 floats a desktop window, over the others; an ordinary window is tiled,
+    # below every floating one.
+    backdrop_kind = "NORMAL"
 
     def start_manager(self):
         config = os.path.join(self.folder, "i3.conf")

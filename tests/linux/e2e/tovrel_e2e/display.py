@@ -78,6 +78,9 @@ def make_panel(screen, edge, thickness, desktop=ALL_DESKTOPS):
     window.change_property(screen.atom("_NET_WM_STRUT_PARTIAL"), Xatom.CARDINAL, 32, strut)
     window.change_property(screen.atom("_NET_WM_STRUT"), Xatom.CARDINAL, 32, strut[:4])
     window.change_property(screen.atom("_NET_WM_DESKTOP"), Xatom.CARDINAL, 32, [desktop])
+    # A panel draws its own edges: a compositing manager (mutter) that shadows a
+    # window naming no frame extents would darken what stands beside the panel.
+    window.change_property(screen.atom("_GTK_FRAME_EXTENTS"), Xatom.CARDINAL, 32, [0, 0, 0, 0])
     # Where it asks to stand, as a panel says: managers place a window without a
     # position of its own by their own rules.
     window.set_wm_normal_hints(flags=Xutil.USPosition | Xutil.PPosition | Xutil.PSize,

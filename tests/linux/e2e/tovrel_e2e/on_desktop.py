@@ -42,11 +42,16 @@ class StripOnDesktop:
         """A window of the test's own below the strip, as the desktop's background is,
         in a colour that no picture has; the part of the screen looked at is the
         strip and a margin around it, but for the bar below."""
-        self.backdrop = self.screen.desktop_window(BACKDROP)
+        self.backdrop = self.screen.desktop_window(BACKDROP, self.desktop.backdrop_kind)
         self.addCleanup(self.backdrop.destroy)
         x, y, width, height = self.screen.geometry(self.strip)
-        self.backdrop_box = (max(0, x - MARGIN), y - MARGIN, width + 2 * MARGIN,
-                             height + MARGIN)
+        left, top = max(0, x - MARGIN), y - MARGIN
+        right, bottom = x + width + MARGIN, y + height
+        # Inside the backdrop's own pixels: a tiling manager gives it a border.
+        bx, by, bwidth, bheight = self.screen.geometry(self.backdrop)
+        left, top = max(left, bx), max(top, by)
+        right, bottom = min(right, bx + bwidth), min(bottom, by + bheight)
+        self.backdrop_box = (left, top, right - left, bottom - top)
 
     def check_nothing_drawn_outside_the_outline(self):
         x0, y0, width, height = self.screen.geometry(self.strip)
@@ -62,7 +67,10 @@ class StripOnDesktop:
             wait_until(lambda: not stray(), 3, what="only the backdrop around the pictures")
         except AssertionError:
             points = stray()
-            self.fail(f"{len(points)} pixels drawn outside the outline, as {points[:8]}")
+            shown = self.screen.pixels(bx, by, bwidth, bheight)
+            self.fail(f"{len(points)} pixels drawn outside the outline, as "
+                      f"{[(p, shown[p[1] - by][p[0] - bx]) for p in points[:3]]}; "
+                      f"the strip is at {(x0, y0)}")
         self.assertTrue(all(0 <= x < width and 0 <= y < height for (x, y) in shape))
 
     def check_outline_shows_the_pictures(self):

@@ -138,17 +138,20 @@ class Screen:
         self.display.sync()
         return window
 
-    def desktop_window(self, colour):
+    def desktop_window(self, colour, kind="DESKTOP"):
         """A window of the test's own over the whole screen, in colour (0xRRGGBB), of
         the type that window managers keep below every other window (the desktop's
-        background), that notes the presses it receives; once it is shown."""
+        background; another kind where a manager does not), that notes the presses
+        it receives; once it is shown."""
         size = self.root.get_geometry()
         window = self.root.create_window(0, 0, size.width, size.height, 0, X.CopyFromParent,
                                          background_pixel=colour,
                                          event_mask=X.ButtonPressMask)
         window.change_property(self.atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM, 32,
-                               [self.atom("_NET_WM_WINDOW_TYPE_DESKTOP")])
-        window.change_property(self.atom("_NET_WM_DESKTOP"), Xatom.CARDINAL, 32, [0xFFFFFFFF])
+                               [self.atom("_NET_WM_WINDOW_TYPE_" + kind)])
+        if kind == "DESKTOP":  # on every workspace, as the desktop's background is
+            window.change_property(self.atom("_NET_WM_DESKTOP"), Xatom.CARDINAL, 32,
+                                   [0xFFFFFFFF])
         window.set_wm_name("backdrop")
         window.map()
         self.display.sync()

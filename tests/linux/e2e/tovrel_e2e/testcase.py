@@ -57,6 +57,7 @@ def main():
     if os.environ.get(INNER_MARK):
         result = unittest.main(module="__main__", verbosity=2, warnings="ignore",
                                exit=False).result
+        stop_bus_services()
         stop_bus_launcher()
         if not result.wasSuccessful():
             sys.exit(1)
@@ -93,6 +94,26 @@ def children_of(pid):
         if int(fields[1]) == pid:
             children.append(int(entry))
     return children
+
+
+def descendants_of(pid):
+    found = []
+    for child in children_of(pid):
+        found += [child] + descendants_of(child)
+    return found
+
+
+def stop_bus_services():
+    """Ends what the private session bus started on demand (a desktop's settings
+    daemon, its shortcut registry and their helpers): the bus's end leaves them
+    running, holding the test's output open."""
+    runner = os.getppid()  # dbus-run-session, which started the bus beside this test
+    buses = [pid for pid in children_of(runner) if pid != os.getpid()]
+    for pid in [service for bus in buses for service in descendants_of(bus)]:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
 
 
 def stop_bus_launcher():
