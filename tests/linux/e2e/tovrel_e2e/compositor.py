@@ -54,6 +54,18 @@ xdisplay = sh -c '{xdisplay}'
 """
 
 
+def end_process(process):
+    """Asks the process to end, and kills it if it has not within five seconds."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class Compositor:
     """One headless compositor ("sway" or "wayfire") with its user, folders and
     sockets; SkipTest when it cannot run here, with the reason."""
@@ -146,13 +158,7 @@ class Compositor:
         return self._wait_for(text, f"{name} written by the compositor's first client")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process)
         if self.user is not None:
             subprocess.run(["userdel", self.user.pw_name], check=False)
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -273,11 +279,5 @@ class MutterSession:
                 os.kill(int(f.read()), 15)
         except (OSError, ValueError):
             pass
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process)
         shutil.rmtree(self.folder, ignore_errors=True)
