@@ -28,9 +28,32 @@ void MakeLayerSurface(GtkWindow* window) {
   gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_BOTTOM, TRUE);
   gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
   gtk_layer_set_exclusive_zone(window, 0);
-  // The keyboard comes when the strip is clicked and goes when another window is,
-  // so the game's foreground test is that focus, as on X11.
-  gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+}
+
+// The strip asks for the keyboard only while the pointer is on it. Some compositors
+// (sway before 1.9) treat a layer surface that takes the keyboard on demand as one
+// that takes it exclusively: they give it the keyboard at once and never let another
+// window have it, so the player could type into nothing else while the game runs.
+// Asked for only while the pointer is on the strip, the keyboard comes with a click
+// there (at once on those compositors) and goes back once the pointer has left.
+void AskForKeyboard(GtkWidget* window, bool wanted) {
+  gtk_layer_set_keyboard_mode(GTK_WINDOW(window), wanted
+                                                      ? GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND
+                                                      : GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+}
+
+gboolean NotePointerCrossing(GtkWidget* window, GdkEventCrossing* event, gpointer) {
+  if (event->detail != GDK_NOTIFY_INFERIOR) {
+    AskForKeyboard(window, event->type == GDK_ENTER_NOTIFY);
+  }
+  return FALSE;
+}
+
+void AskForKeyboardUnderThePointer(GtkWidget* window) {
+  AskForKeyboard(window, false);
+  gtk_widget_add_events(window, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+  g_signal_connect(window, "enter-notify-event", G_CALLBACK(&NotePointerCrossing), nullptr);
+  g_signal_connect(window, "leave-notify-event", G_CALLBACK(&NotePointerCrossing), nullptr);
 }
 
 // The compositor going away ends a Wayland session: with no display left there is
@@ -69,7 +92,11 @@ void WaylandSessionCalls::PrepareDockedWindow(GtkWindow* window) const {
   }
   // Without layer-shell (GDK_BACKEND=wayland chosen on a compositor that has none)
   // the strip is an ordinary window that the compositor places.
-  if (gtk_layer_is_supported()) MakeLayerSurface(window);
+  if (!gtk_layer_is_supported()) return;
+  MakeLayerSurface(window);
+  // The keyboard comes with a click on the strip and goes when another window is
+  // clicked, so the game's foreground test is that focus, as on X11.
+  AskForKeyboardUnderThePointer(widget);
 }
 
 // The input region is in the surface's own coordinates, the layout pixels, whatever

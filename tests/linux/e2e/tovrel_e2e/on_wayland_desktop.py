@@ -177,7 +177,7 @@ class StripOnWaylandDesktop:
     def check_keys_after_a_click_queue_a_hand(self):
         """A click on the score label starts the game and gives the strip the
         keyboard; the left arrow then queues a rock in cell 1, the right arrow a
-        paper in front of it."""
+        paper in front of it. After a click on another window the keys are its."""
         self.click(START_LABEL)
         queued = []
         for hand in (1, 3):
@@ -189,6 +189,12 @@ class StripOnWaylandDesktop:
             except AssertionError:
                 self.fail(f"not {queued} after the keys; the row shows "
                           f"{self.board(backdrop=True)}")
+        # A click on another window takes the keyboard away: keys then go there.
+        self.click(BESIDE_THE_PICTURES[0])
+        self.compositor.type_keys(ARROW_KEY[2])
+        pause(0.5)
+        self.assertEqual(self.board(backdrop=True)[1:4], queued + [0],
+                         "a key queued a hand after another window was clicked")
 
     def check_right_click_opens_the_menu(self):
         self.click(HAND_BUTTON[3], button=3)
