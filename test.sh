@@ -80,5 +80,9 @@ if [ $# -eq 0 ]; then
     echo "Screen of $dpi dots per inch:"
     TOVREL_DPI=$dpi run_on_screen 1024x768x24 -R 'ScaledScreen\.|VersionBox\.'
   done
+  # Twice the strip is 992 pixels wide: on a screen narrower than that the strip
+  # keeps its scale of 1.
+  echo "Screen of 192 dots per inch, 800 pixels wide:"
+  TOVREL_DPI=192 run_on_screen 800x600x24 -R 'ScaledScreen\.'
 fi
 run_on_screen 1024x768x24 -j "$(nproc)" "$@"

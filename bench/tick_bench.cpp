@@ -651,7 +651,7 @@ void RunRhythm(long seconds) {
   const double expected = elapsed * 20;
   const double cpu = ProcessCpuSeconds() - cpuAtStart;
   std::printf("rhythm: %ld ticks in %.1f s (%.0f at exactly 50 ms): %.1f %% of it, "
-              "mean period %.1f ms\n",
+              "mean period %.2f ms\n",
               ticks, elapsed, expected, 100.0 * ticks / expected, 1000.0 * elapsed / ticks);
   // Ticks at the game's pace each start after 50 ms of sleep; the unchanged ticks
   // above run back to back.

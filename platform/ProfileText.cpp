@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Text.h"
+
 // The file is edited as text in its own units (bytes, or 16-bit units for a UTF-16
 // file): only the line that holds the entry is rewritten, every other byte stays as
 // it was, so damaged or foreign text elsewhere in the file survives a write.
@@ -21,24 +23,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsValidCodePoint(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
-void AppendUnits(std::string& out, char32_t c) {
-  if (!IsValidCodePoint(c)) c = kReplacement;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+void AppendUnits(std::string& out, char32_t c) { AppendUtf8(out, c); }
 
 void AppendUnits(std::u16string& out, char32_t c) {
   if (!IsValidCodePoint(c)) c = kReplacement;
@@ -51,18 +36,8 @@ void AppendUnits(std::u16string& out, char32_t c) {
   }
 }
 
-// Wide text holds UTF-16 where wchar_t has 16 bits (Windows) and code points where
-// it has 32 (Linux); these two read and write a character of either.
-char32_t NextCharacter(std::wstring_view text, std::size_t& i) {
-  const auto c = static_cast<char32_t>(text[i++]);
-  if constexpr (sizeof(wchar_t) == 2) {
-    if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
-      return 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i++]) - 0xDC00);
-    }
-  }
-  return c;
-}
-
+// A character at the end of a wide text: the reverse of NextCharacter
+// (platform/Text.h).
 void AppendWide(std::wstring& out, char32_t c) {
   if constexpr (sizeof(wchar_t) == 2) {
     if (c >= 0x10000) {
@@ -487,7 +462,5 @@ bool CanStore(std::wstring_view section, std::wstring_view key, std::wstring_vie
   return !IsBlankName(section) && !IsBlankName(key) && !HasLineBreak(section) &&
          !HasLineBreak(key) && !HasLineBreak(value);
 }
-
-void AppendUtf8(std::string& out, char32_t c) { AppendUnits(out, c); }
 
 }  // namespace platform::profile

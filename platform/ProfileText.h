@@ -39,8 +39,4 @@ bool IsBlankName(std::wstring_view name);
 // no line break in any of the three, which would write lines of their own.
 bool CanStore(std::wstring_view section, std::wstring_view key, std::wstring_view value);
 
-// Appends the UTF-8 bytes of a character; a surrogate or a number beyond Unicode
-// becomes U+FFFD.
-void AppendUtf8(std::string& out, char32_t c);
-
 }  // namespace platform::profile

@@ -14,8 +14,12 @@ constexpr double kTwipsPerLayoutPixel = 15.0;
 
 int WholeScale(int dotsPerInch) { return std::max(1, dotsPerInch / kBaseDotsPerInch); }
 
-double FormScale(BorderStyle border, int dotsPerInch) {
-  if (border == BorderStyle::None) return WholeScale(dotsPerInch);
+int StripScale(int screenScale, int usableWidth) {
+  return std::max(1, std::min(screenScale, usableWidth / kStripLayoutWidth));
+}
+
+double FormScale(BorderStyle border, int dotsPerInch, int usableWidth) {
+  if (border == BorderStyle::None) return StripScale(WholeScale(dotsPerInch), usableWidth);
   return dotsPerInch > 0 ? static_cast<double>(dotsPerInch) / kBaseDotsPerInch : 1.0;
 }
 

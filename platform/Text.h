@@ -43,7 +43,18 @@ void AppendNumberText(std::wstring& text, double value);
 std::wstring_view TextBefore(std::wstring_view text, wchar_t separator);
 std::wstring_view TextAfter(std::wstring_view text, wchar_t separator);
 
-// UTF-8 for logs and tests.
+// The character of a wide text at text[i], with i moved past it. Where wchar_t has
+// 16 bits (Windows) the text is UTF-16 and a surrogate pair is one character; where
+// it has 32 (Linux) each wchar_t is one. A lone surrogate is returned as it is.
+char32_t NextCharacter(std::wstring_view text, std::size_t& i);
+
+// The program's one UTF-8 encoder: the bytes of a character appended to out. A
+// surrogate or a number beyond Unicode becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t c);
+
+// A wide text as UTF-8, character by character as above: a lone surrogate becomes
+// U+FFFD, and so does each byte that a Linux file name carries in a wide string
+// (platform/gtk/FileName.h).
 std::string ToUtf8(std::wstring_view text);
 
 }  // namespace platform

@@ -10,6 +10,18 @@
 
 namespace platform {
 
+std::chrono::microseconds NextPeriodicDue(std::chrono::microseconds due,
+                                          std::chrono::microseconds now,
+                                          std::chrono::microseconds interval) {
+  using std::chrono::microseconds;
+  const microseconds earliest = now + kShortestTimerDelay;
+  if (interval <= microseconds::zero()) return earliest;
+  const microseconds next = due + interval;
+  if (next >= earliest) return next;
+  const auto missed = (earliest - next + interval - microseconds(1)) / interval;  // rounded up
+  return next + missed * interval;
+}
+
 Timer::Timer(Form& owner, int intervalMs, std::function<void()> onTimer)
     : Control(owner), interval_(intervalMs), onTimer_(std::move(onTimer)) {}
 
@@ -35,7 +47,7 @@ void Timer::Arm() {
   if (firing_) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - firedAt_).count();
-    delay = static_cast<int>(std::max<long long>(kShortestDelayMs, interval_ - elapsed));
+    delay = static_cast<int>(std::max<long long>(kShortestTimerDelay.count(), interval_ - elapsed));
   }
   shortened_ = delay != interval_;
   StartTicking(delay);

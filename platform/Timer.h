@@ -10,6 +10,21 @@
 
 namespace platform {
 
+// The shortest delay of a Windows timer, kept on every platform: no event of a
+// timer follows its last one closer than this.
+inline constexpr std::chrono::milliseconds kShortestTimerDelay{10};
+
+// When a periodic timer whose event was due at `due` is next due, given the time
+// `now` at which that event runs: one interval after `due`, so that the time the
+// loop takes to wake up never stretches the period. An event that came so late
+// that the next one would follow it closer than kShortestTimerDelay (after a
+// stall: a stopped process, a busy machine) is followed at the first time of the
+// same schedule at least that far ahead: the events missed meanwhile are dropped,
+// never run back to back to catch up. Times on one monotonic clock.
+std::chrono::microseconds NextPeriodicDue(std::chrono::microseconds due,
+                                          std::chrono::microseconds now,
+                                          std::chrono::microseconds interval);
+
 class Timer : public Control {
  public:
   Timer(Form& owner, int intervalMs, std::function<void()> onTimer);
@@ -30,8 +45,6 @@ class Timer : public Control {
   // from now on, in place of one that runs; and its end.
   void StartTicking(int delayMs);
   void StopTicking();
-  // The shortest delay of a Windows timer, kept on every platform.
-  static constexpr int kShortestDelayMs = 10;
 
   int interval_;
   std::function<void()> onTimer_;

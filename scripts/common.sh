@@ -46,6 +46,7 @@ install_packages() {
   # keyboard (wtype), and Xwayland with xhost for the test's own X window.
   wanted+=(sway wayfire grim wtype xwayland x11-xserver-utils)
   wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
+  wanted+=(wine)  # /usr/bin/wine: a Windows test starts a program by its Unix path
   install_missing "${wanted[@]}"
   install_japanese_locale
   install_german_locale

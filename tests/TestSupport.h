@@ -273,6 +273,11 @@ enum class Button { Left, Right, Middle };
 // mouse makes them, without dispatching them: the next event servicing does.
 void PostPress(platform::WindowHandle window, Button button, int x, int y);
 
+// Moves the pointer to a pixel of the screen and presses and releases the left
+// button there, as the mouse does: the window under the pointer gets them, a
+// button of a native dialog included. The next event servicing sees them.
+void ClickAt(int screenX, int screenY);
+
 // Keys for PressKey beyond the arrows and the space bar of platform/User.h.
 namespace Key {
 constexpr int Return = 13;

@@ -138,3 +138,51 @@ TEST(Conversions, PixelsAndTwipsAt15TwipsPerPixel) {
   EXPECT_EQ(TwipToPixelX(239), 15);
   EXPECT_EQ(TwipToPixelY(240), 16);
 }
+
+// Every length of UTF-8 sequence, at its edges, and what is no character at all.
+TEST(Utf8, EncodesEveryCharacterAndReplacesWhatIsNone) {
+  const struct {
+    char32_t c;
+    const char* bytes;
+  } characters[] = {
+      {0x41, "A"},           {0x7F, "\x7F"},         {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},   {0x800, "\xE0\xA0\x80"}, {0x8CA0, "\xE8\xB2\xA0"},  // 負
+      {0xFFFF, "\xEF\xBF\xBF"}, {0x10000, "\xF0\x90\x80\x80"},
+      {0x1F600, "\xF0\x9F\x98\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0xD800, "\xEF\xBF\xBD"}, {0xDFFF, "\xEF\xBF\xBD"}, {0x110000, "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : characters) {
+    std::string out = "x";
+    AppendUtf8(out, c.c);
+    EXPECT_EQ(out, std::string("x") + c.bytes) << std::hex << static_cast<std::uint32_t>(c.c);
+  }
+}
+
+// A character beyond the basic plane is one wchar_t on Linux and a surrogate pair on
+// Windows; either way the text holds it whole, and a surrogate without its partner
+// (a byte that a Linux file name carries, among others) is U+FFFD.
+TEST(Utf8, WideTextKeepsCharactersBeyondTheBasicPlane) {
+  const std::wstring lone(1, static_cast<wchar_t>(0xDC80));
+  const std::wstring high(1, static_cast<wchar_t>(0xD83D));
+  const struct {
+    std::wstring text;
+    const char* bytes;
+  } texts[] = {
+      {L"", ""},
+      {L"Level2", "Level2"},
+      {L"負け！", "\xE8\xB2\xA0\xE3\x81\x91\xEF\xBC\x81"},
+      {L"\U0001F600", "\xF0\x9F\x98\x80"},
+      {L"a\U0001F600b\U00010348", "a\xF0\x9F\x98\x80" "b\xF0\x90\x8D\x88"},
+      {L"a" + lone + L"b", "a\xEF\xBF\xBD" "b"},
+      {high, "\xEF\xBF\xBD"},
+      {high + L"x", "\xEF\xBF\xBDx"},
+  };
+  for (const auto& t : texts) {
+    EXPECT_EQ(ToUtf8(t.text), t.bytes) << "text of " << t.text.size() << " units";
+  }
+  const std::wstring smiley = L"\U0001F600!";
+  std::size_t at = 0;
+  EXPECT_EQ(NextCharacter(smiley, at), U'\U0001F600');
+  EXPECT_EQ(NextCharacter(smiley, at), U'!');
+  EXPECT_EQ(at, smiley.size());
+}

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/ProfileText.h"
+#include "platform/Text.h"
 #include "platform/gtk/FileName.h"
 #include "platform/gtk/ProfileSeam.h"
 

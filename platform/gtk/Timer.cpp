@@ -2,6 +2,7 @@
 // Windows timer is.
 #include "platform/Timer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <unordered_map>
 
@@ -27,13 +28,19 @@ std::unordered_map<const Timer*, TimerSource*>& Sources() {
 }
 
 // Periodic, as the native timer on Windows is: the next event is due one interval
-// after this one began, also for a loop nested in the event (a message box), which
-// may raise it. A timer stopped during its event gives its source up once the
-// outermost event has run; the timer may be gone by then, so it is not looked at.
+// after this one was due (NextPeriodicDue), also for a loop nested in the event (a
+// message box), which may raise it. A timer stopped during its event gives its
+// source up once the outermost event has run; the timer may be gone by then, so it
+// is not looked at.
 gboolean DispatchTimer(GSource* base, GSourceFunc, gpointer) {
   auto* source = reinterpret_cast<TimerSource*>(base);
   Timer* timer = source->timer;
-  g_source_set_ready_time(base, g_source_get_time(base) + source->intervalUs);
+  using std::chrono::microseconds;
+  const gint64 now = g_get_monotonic_time();
+  const gint64 due = g_source_get_ready_time(base);
+  const microseconds next = NextPeriodicDue(microseconds(due >= 0 ? due : now),
+                                            microseconds(now), microseconds(source->intervalUs));
+  g_source_set_ready_time(base, next.count());
   ++source->dispatching;
   RunHandler([timer] { timer->TimerFired(reinterpret_cast<std::intptr_t>(timer)); });
   --source->dispatching;

@@ -1,23 +1,15 @@
-// Text conversions on Linux, through GLib's UTF-8 functions.
+// Text conversions on Linux: to UTF-8 by the program's own encoder (platform/Text.h),
+// from it through GLib's UTF-8 functions.
 #include "platform/gtk/Utf8.h"
 
 #include <glib.h>
 
+#include "platform/Text.h"
 #include "platform/gtk/FileName.h"
 
 namespace platform::gtk {
 
-std::string Utf8(std::wstring_view text) {
-  std::wstring shown(text);
-  for (wchar_t& c : shown) {
-    if (IsEscapedByte(c)) c = 0xFFFD;  // a byte of a file name that is not UTF-8
-  }
-  gchar* converted = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(shown.data()),
-                                    static_cast<glong>(shown.size()), nullptr, nullptr, nullptr);
-  std::string result = converted != nullptr ? converted : "";
-  g_free(converted);
-  return result;
-}
+std::string Utf8(std::wstring_view text) { return ToUtf8(text); }
 
 // Valid UTF-8 sequences become their characters; every other byte becomes a code
 // of its own that no text holds (a lone low surrogate), so that no two names meet.

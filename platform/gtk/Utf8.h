@@ -6,7 +6,8 @@
 
 namespace platform::gtk {
 
-// Text as UTF-8 for GTK; a byte carried from a file name (below) shows as U+FFFD.
+// Text as UTF-8 for GTK: platform::ToUtf8, so a byte carried from a file name (below)
+// shows as U+FFFD.
 std::string Utf8(std::wstring_view text);
 std::wstring FromUtf8(const char* text);  // "" for text that is not UTF-8
 

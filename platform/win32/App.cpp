@@ -36,6 +36,8 @@ void EndNativeLoops() {
 namespace platform::App {
 namespace {
 
+// The executable's path at any length, beyond MAX_PATH too; in its ordinary
+// spelling when the system gives it as an extended one ("\\?\C:\...").
 std::wstring ModulePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -43,10 +45,13 @@ std::wstring ModulePath() {
                                               static_cast<DWORD>(path.size()));
     if (length < path.size()) {
       path.resize(length);
-      return path;
+      break;
     }
     path.resize(path.size() * 2);
   }
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
 }
 
 

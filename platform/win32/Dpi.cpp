@@ -62,8 +62,20 @@ void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
   ::AdjustWindowRectEx(&rect, style, FALSE, exStyle);
 }
 
+int WorkAreaWidthAt(POINT point) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!::GetMonitorInfoW(::MonitorFromPoint(point, MONITOR_DEFAULTTOPRIMARY), &info)) {
+    return ::GetSystemMetrics(SM_CXSCREEN);
+  }
+  return info.rcWork.right - info.rcWork.left;
+}
+
 int ScreenScale() {
-  if (g_screenScale == 0) g_screenScale = scale::WholeScale(DpiAt(POINT{0, 0}));
+  if (g_screenScale == 0) {
+    const POINT primary{0, 0};
+    g_screenScale = scale::StripScale(scale::WholeScale(DpiAt(primary)), WorkAreaWidthAt(primary));
+  }
   return g_screenScale;
 }
 

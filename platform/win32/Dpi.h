@@ -16,10 +16,14 @@ int DpiOf(HWND window);
 // AdjustWindowRectEx for a window shown at dpi.
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi);
 
+// The width of the work area of the monitor that holds a point, in screen pixels.
+int WorkAreaWidthAt(POINT point);
+
 // The whole-number scale of the screen that the strip is docked on, the primary
 // one: screen metrics and the screen's size are given in its layout pixels. Starts
-// from the primary monitor's density and follows a borderless form that is told of
-// a new one.
+// from the primary monitor's density, capped so that the strip fits its work area's
+// width (scale::StripScale), and follows a borderless form that is told of a new
+// one.
 int ScreenScale();
 void SetScreenScale(int scale);
 

@@ -79,7 +79,7 @@ void Form::CreateWindowNow() {
                           : POINT{Screen::TwipsToPixelsX(design_.left),
                                   Screen::TwipsToPixelsY(design_.top)};
   const int dpi = win32::DpiAt(place);
-  scale_ = scale::FormScale(design_.border, dpi);
+  scale_ = scale::FormScale(design_.border, dpi, win32::WorkAreaWidthAt(place));
   RECT frame{0, 0, TwipsToDevice(design_.clientWidth), TwipsToDevice(design_.clientHeight)};
   win32::AdjustWindowRectForDpi(frame, style, exStyle, dpi);
   const int width = frame.right - frame.left;
@@ -215,7 +215,8 @@ void Form::SetHeight(double twips) {
 void FormEvents::DpiChanged(Form& form, int dpi, const RECT& suggested) {
   Form::Native& native = *form.native_;
   const double oldScale = form.scale_;
-  const double newScale = scale::FormScale(form.design_.border, dpi);
+  const double newScale = scale::FormScale(
+      form.design_.border, dpi, win32::WorkAreaWidthAt(POINT{suggested.left, suggested.top}));
   if (form.design_.border == BorderStyle::None) win32::SetScreenScale(static_cast<int>(newScale));
   if (newScale == oldScale) {
     PlaceWindow(native.window, suggested.left, suggested.top, 0, 0, SWP_NOSIZE);

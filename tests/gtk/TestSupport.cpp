@@ -429,6 +429,14 @@ void FakeKey(int virtualKey, bool down) {
 }
 }  // namespace
 
+void ClickAt(int screenX, int screenY) {
+  Display* display = XDisplay();
+  XTestFakeMotionEvent(display, -1, screenX, screenY, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+}
+
 void PressKey(int virtualKey) {
   FakeKey(virtualKey, true);
   FakeKey(virtualKey, false);

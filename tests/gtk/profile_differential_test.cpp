@@ -1,7 +1,7 @@
 // The Linux profile functions against Windows' own: one table of settings files,
 // each written twice into a temporary folder. Windows' GetPrivateProfileStringW and
-// WritePrivateProfileStringW (Wine's kernel32, through the game's path in
-// tests/win32/profile_probe.cpp) read one copy and store a new best into it; the
+// WritePrivateProfileStringW (Wine's kernel32, called by tests/win32/profile_probe.cpp,
+// the read through the game's own path) read one copy and store a new best into it; the
 // Linux code does the same with the other. Both must read the same text and the
 // same number, and each must read the best that the other stored.
 //

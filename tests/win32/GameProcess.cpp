@@ -100,8 +100,6 @@ std::wstring MessageBoxText(HWND box) {
 
 void AnswerMessageBox(HWND box) { ::PostMessageW(box, WM_COMMAND, IDOK, 0); }
 
-namespace {
-// Runs a Unix program; Wine starts one given by its path on drive Z:.
 void RunUnixProgram(const std::wstring& program, const std::wstring& arguments) {
   std::wstring commandLine = L"Z:" + program;
   for (wchar_t& c : commandLine) {
@@ -118,7 +116,6 @@ void RunUnixProgram(const std::wstring& program, const std::wstring& arguments) 
     ::CloseHandle(info.hProcess);
   }
 }
-}  // namespace
 
 void Xdotool(const std::wstring& arguments) { RunUnixProgram(L"/usr/bin/xdotool", arguments); }
 

@@ -44,6 +44,12 @@ std::vector<std::wstring> ChildTexts(HWND window);
 std::wstring MessageBoxText(HWND box);
 void AnswerMessageBox(HWND box);
 
+// Runs a Unix program, given by its Unix path ("/usr/bin/xdotool"), which Wine
+// starts when it is named by its path on drive Z:, and waits up to 10 s for it
+// where Wine gives a handle to wait on. It may not (a script's, for one): a caller
+// that needs the program's effect waits for the effect.
+void RunUnixProgram(const std::wstring& program, const std::wstring& arguments);
+
 // Real input through the X server: runs xdotool with the given arguments and waits
 // for it ("mousemove 20 740 click 1", "key Left").
 void Xdotool(const std::wstring& arguments);

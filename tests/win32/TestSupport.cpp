@@ -306,6 +306,15 @@ void PostPress(platform::WindowHandle window, Button button, int x, int y) {
   ::PostMessageW(target, m.up, 0, MAKELPARAM(x, y));
 }
 
+void ClickAt(int screenX, int screenY) {
+  ::SetCursorPos(screenX, screenY);
+  INPUT clicks[2] = {};
+  clicks[0].type = clicks[1].type = INPUT_MOUSE;
+  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(2, clicks, sizeof(INPUT));
+}
+
 namespace {
 void SendKey(int virtualKey, bool down) {
   INPUT press = {};

@@ -1,6 +1,7 @@
 // A strip told by Windows that its monitor's density changed (WM_DPICHANGED, sent as
 // Windows sends it when the strip's monitor changes or its setting does) takes the
-// new whole-number scale: size, shape, dock and pictures, and back again.
+// new whole-number scale, capped so that the strip fits the screen's width: size,
+// shape, dock and pictures, and back again.
 #include <gtest/gtest.h>
 
 #include "platform/win32/Native.h"
@@ -31,9 +32,13 @@ TEST_F(DpiChange, TheStripTakesTheNewWholeScaleAndGoesBack) {
   const int systemDpi = ::GetDeviceCaps(screen, LOGPIXELSY);
   ::ReleaseDC(nullptr, screen);
 
-  for (const int dpi : {2 * systemDpi, 3 * systemDpi / 2, systemDpi}) {
+  // Three times the density asks for a scale of 3, which a screen narrower than
+  // three strips (1488 pixels) cannot hold: the strip takes the largest that fits.
+  const testing_support::ScreenRect workArea = testing_support::WorkArea();
+  const int widestFitting = (workArea.right - workArea.left) / 496;
+  for (const int dpi : {2 * systemDpi, 3 * systemDpi / 2, 3 * systemDpi, systemDpi}) {
     SCOPED_TRACE(dpi);
-    const int k = std::max(1, dpi / 96);
+    const int k = std::max(1, std::min(dpi / 96, widestFitting));
     RECT suggested{};
     ::GetWindowRect(window, &suggested);
     ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),

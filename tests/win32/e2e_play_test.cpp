@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "rgn/mod_RGN_Proc.h"
 #include "rgn/mod_RGN_Steps.h"
 #include "tests/win32/GameProcess.h"
+#include "tests/win32/SmallDisk.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;
@@ -175,37 +177,62 @@ TEST(EndToEndPlay, HandsQueuedOneAfterAnotherShowAsQueued) {
   }  // the game ends with its process object
 }
 
-// A folder in the settings file's place: the best of a won clash cannot be stored,
-// and after the loss the player reads that, with the file's path, and no
-// announcement. A hand that the front enemy beats loses the game at once.
+// The best of a won clash that cannot be stored: a folder in the settings file's
+// place, or a full disk under a settings file of 24,576 bytes with LF line ends.
+// After the loss the player reads that, with the file's path, and no announcement,
+// and the file stays as it was. A hand that the front enemy beats loses the game at
+// once.
 TEST(EndToEndPlay, ABestThatCannotBeStoredIsReportedNotAnnounced) {
-  TempFolder folder(L"e2e_unsaved");
-  std::filesystem::create_directory(folder.Path() / L"Tovrel.ini");
-  GameProcess game(folder.Path());
-  const int top = StartStrip(game);
-  ASSERT_GE(top, 0) << "no shaped game window appeared";
-  ASSERT_NE(StartAndQueueTheWinningHand(top), 0) << "cell 26 shows no enemy hand";
-  PressKey(L"space");
-  Pause(2s);  // the volley flies to its clash and wins
+  for (const bool fullDisk : {false, true}) {
+    SCOPED_TRACE(fullDisk ? "the disk full" : "a folder in its place");
+    UnixTempFolder folder(L"e2e_unsaved");
+    const std::filesystem::path settings = folder.Path() / L"Tovrel.ini";
+    std::optional<SmallDisk> disk;
+    std::string bytes = "[DATA]\nHIGHSCORE=1\n[LOG]\n";
+    if (fullDisk) {
+      disk.emplace(folder, 8 * 1024);  // the executable and the file
+      if (!disk->Mounted()) {
+        std::printf("the disk-full case needs root, to mount a small tmpfs: not run\n");
+        continue;
+      }
+      while (bytes.size() < 24576 - 80) bytes += "E=" + std::string(76, 'e') + "\n";
+      bytes.resize(24575, 'z');
+      WriteFileBytes(settings, bytes + "\n");
+      bytes += "\n";
+    } else {
+      std::filesystem::create_directory(settings);
+    }
+    GameProcess game(folder.Path());
+    if (disk) disk->Fill();
+    const int top = StartStrip(game);
+    ASSERT_GE(top, 0) << "no shaped game window appeared";
+    ASSERT_NE(StartAndQueueTheWinningHand(top), 0) << "cell 26 shows no enemy hand";
+    PressKey(L"space");
+    Pause(2s);  // the volley flies to its clash and wins
 
-  int next = 0;
-  for (int cell = 2; cell <= 30 && next == 0; ++cell) {
-    if (PictureInCell(top, cell) >= 4) next = PictureInCell(top, cell) - 3;
+    int next = 0;
+    for (int cell = 2; cell <= 30 && next == 0; ++cell) {
+      if (PictureInCell(top, cell) >= 4) next = PictureInCell(top, cell) - 3;
+    }
+    ASSERT_NE(next, 0) << "no enemy hand left on the row";
+    const int losing = Beating(Beating(next));  // the hand that `next` beats
+    PressKey(ArrowFor(losing));
+    Pause(400ms);
+    PressKey(L"space");
+
+    EXPECT_EQ(NextMessage(game, 60s), L"負け！");
+    EXPECT_EQ(platform::ToUtf8(NextMessage(game, 10s)),
+              platform::ToUtf8(L"ハイスコアを保存できませんでした。\n保存先: " +
+                               settings.wstring()));
+    DWORD exitCode = 1;
+    ASSERT_TRUE(game.WaitForExit(10s, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    if (fullDisk) {
+      EXPECT_TRUE(ReadFileBytes(settings) == bytes) << "the file must stay as it was";
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(settings));
+    }
   }
-  ASSERT_NE(next, 0) << "no enemy hand left on the row";
-  const int losing = Beating(Beating(next));  // the hand that `next` beats
-  PressKey(ArrowFor(losing));
-  Pause(400ms);
-  PressKey(L"space");
-
-  EXPECT_EQ(NextMessage(game, 60s), L"負け！");
-  EXPECT_EQ(platform::ToUtf8(NextMessage(game, 10s)),
-            platform::ToUtf8(L"ハイスコアを保存できませんでした。\n保存先: " + folder.Text() +
-                             L"\\Tovrel.ini"));
-  DWORD exitCode = 1;
-  ASSERT_TRUE(game.WaitForExit(10s, &exitCode));
-  EXPECT_EQ(exitCode, 0u);
-  EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / L"Tovrel.ini"));
 }
 
 TEST(EndToEndPlay, MouseStartsQueuesFiresAndOpensTheMenu) {

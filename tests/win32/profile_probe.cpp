@@ -1,6 +1,9 @@
 // Reads the best score from settings files through the game's own path on
-// Windows, and stores a new one, for the Linux test that compares both systems'
+// Windows, and stores a new one through Windows' own WritePrivateProfileStringW,
+// for the Linux test that compares the settings text's rules with the system's
 // profile functions on the same files (tests/gtk/profile_differential_test.cpp).
+// The game itself stores through those rules on Windows too, so the system's
+// function is the reference here.
 //
 //   tovrel_profile_probe <best or -> <folder> <count>
 //
@@ -9,11 +12,13 @@
 // raw: the buffer the profile function filled, up to its NUL; text: what the game
 // reads (trimmed); both as UTF-16 units in hexadecimal joined by ".", "-" when
 // empty. number: the high score the game takes from text. stored: after the read,
-// 1 when storing <best> succeeded, 0 when it failed, - when no best was given.
+// 1 when Windows' function stored <best>, 0 when it failed, - when no best was given.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/win32/Native.h"
 
 #include "platform/Profile.h"
 #include "platform/Text.h"
@@ -58,7 +63,9 @@ int main(int argc, char** argv) {
     const std::int32_t number = platform::CLng(platform::Val(text));
     const char* stored = "-";
     if (best != L"-") {
-      stored = mod_RGN_Proc::WriteIniFile(path, L"DATA", L"HIGHSCORE", best) ? "1" : "0";
+      stored = ::WritePrivateProfileStringW(L"DATA", L"HIGHSCORE", best.c_str(), path.c_str())
+                   ? "1"
+                   : "0";
     }
     std::printf("%d %s %s %d %s\n", i, Units(raw).c_str(), Units(text).c_str(),
                 static_cast<int>(number), stored);

@@ -1,8 +1,9 @@
 // The real Tovrel.exe on a screen of the Wine prefix's density (test.sh runs these at
-// 96, 144 and 192 dots per inch): the strip is its 1× layout at the whole-number scale
-// k = max(1, ⌊dpi / 96⌋), every picture pixel a k × k block, its shape the 1× outline
-// enlarged, its label lettered at k × 96 dots per inch, and real clicks land where the
-// buttons are painted.
+// 96, 144 and 192 dots per inch, and at 192 on a screen too narrow for a strip at
+// twice its size): the strip is its 1× layout at the whole-number scale
+// k = max(1, min(⌊dpi / 96⌋, ⌊work area's width / 496⌋)), every picture pixel a
+// k × k block, its shape the 1× outline enlarged, its label lettered at k × 96 dots
+// per inch, and real clicks land where the buttons are painted.
 #include <gtest/gtest.h>
 
 #include "platform/win32/Native.h"
@@ -26,8 +27,13 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 
-// k: the screen's dots per inch (an inch is 1440 twips) in whole steps of 96.
-int WholeScale() { return std::max(1, DialogScreenPixels(1440) / 96); }
+// k: the screen's dots per inch (an inch is 1440 twips) in whole steps of 96, but no
+// more than lets the strip's 496 layout pixels fit across the work area.
+int WholeScale() {
+  const ScreenRect workArea = WorkArea();
+  return std::max(1, std::min(DialogScreenPixels(1440) / 96,
+                              (workArea.right - workArea.left) / 496));
+}
 
 // The strip as the screen shows it, read once, at screen coordinates.
 class ScreenImage {

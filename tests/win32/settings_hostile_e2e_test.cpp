@@ -71,3 +71,37 @@ TEST(HostileSettingsEndToEnd, TheGameStartsBesideAnyOfThem) {
     }
   }
 }
+
+// A settings file of gigabytes, sparse, as a mistake or an attack leaves one: it is
+// not read, so the strip comes up as quickly as beside any other file, and starting
+// leaves it as it was.
+TEST(HostileSettingsEndToEnd, AFileOfGigabytesIsNotReadAtStartUp) {
+  const std::string head = "[DATA]\r\nHIGHSCORE=321\r\n";
+  const LONGLONG size = 1536LL * 1024 * 1024;
+  TempFolder folder(L"hostile_huge");
+  const std::filesystem::path settings = folder.Path() / L"Tovrel.ini";
+  {
+    HANDLE file = ::CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    ::WriteFile(file, head.data(), static_cast<DWORD>(head.size()), &put, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = size;
+    ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(::SetEndOfFile(file));
+    ::CloseHandle(file);
+  }
+  GameProcess game(folder.Path());
+  ASSERT_NE(game.WaitForStrip(15s), nullptr) << "no game strip within 15 s";
+  EXPECT_TRUE(game.Running());
+  EXPECT_EQ(game.VisibleWindows().size(), 1u) << "the strip alone, no message";
+  EXPECT_EQ(std::filesystem::file_size(settings), static_cast<std::uintmax_t>(size));
+  std::string start(head.size(), '\0');
+  HANDLE file = ::CreateFileW(settings.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD got = 0;
+  ::ReadFile(file, start.data(), static_cast<DWORD>(start.size()), &got, nullptr);
+  ::CloseHandle(file);
+  EXPECT_EQ(start, head) << "starting changed the file";
+}

@@ -109,13 +109,14 @@ class PlayTest(GameTestCase):
                 self.board_when(strip, lambda b: not player_hands(b) or
                                 self.message_box_shown(game), "the volley", timeout=5)
 
-    def answer_message_box(self, game, by, accessible_name="Tovrel"):
-        """Reads the next message box and presses its OK by "enter", by a "click" or
-        by the button's own "action", as a screen reader does; returns its texts.
-        A box with a warning's icon is named by its kind for the screen reader, its
-        window keeps the program's title."""
+    def answer_message_box(self, game, by):
+        """Reads the next message box and answers it by "enter", by a "click" on OK,
+        by OK's own "action", as a screen reader does, or by "escape"; returns its
+        texts.
+        Every box, a warning's too, is named by the program's title for the screen
+        reader, as its window is."""
         box = wait_for_accessible_window(game, {"alert", "dialog"}, timeout=60)
-        self.assertEqual(box.name, accessible_name)
+        self.assertEqual(box.name, "Tovrel")
         self.assertIn("modal", states(box))
         window = self.screen.wait_for_window(game, "Tovrel")
         self.assertIn("_NET_WM_STATE_MODAL", self.screen.atoms(window, "_NET_WM_STATE"))
@@ -126,9 +127,9 @@ class PlayTest(GameTestCase):
         buttons = [b.name for b in descendants(box, "push button")]
         self.assertEqual(buttons, ["OK"], texts)
         ok = descendants(box, "push button")[0]
-        if by == "enter":
+        if by in ("enter", "escape"):
             move_pointer(x + width // 2, y + height // 2)
-            key("Return")
+            key("Return" if by == "enter" else "Escape")
         elif by == "click":
             click_accessible(ok)
         else:
@@ -197,7 +198,7 @@ class PlayTest(GameTestCase):
         os.makedirs(self.home.settings)
         game, strip = self.start_game()
         self.score_ten_and_lose(game, strip)
-        self.assertEqual(self.answer_message_box(game, by="click", accessible_name="Warning"),
+        self.assertEqual(self.answer_message_box(game, by="click"),
                          ["ハイスコアを保存できませんでした。\n保存先: " + self.home.settings])
         self.assertEqual(game.wait_for_end(), (0, ""))
         self.assertTrue(os.path.isdir(self.home.settings))
@@ -238,7 +239,7 @@ class PlayTest(GameTestCase):
         self.start_by_clicking_the_label(game, strip)
         point_at(self.screen, strip, HAND_BUTTON[2])
         self.clear_the_row(game, strip)
-        self.assertEqual(self.answer_message_box(game, by="enter"), ["勝ち！"])
+        self.assertEqual(self.answer_message_box(game, by="escape"), ["勝ち！"])
         self.assertEqual(self.answer_message_box(game, by="click"), ["Level2"])
         # Level 2 deals seven enemy hands at the right end.
         board = self.board_when(strip, lambda b: enemy_front(b)[0] is not None, "level 2")

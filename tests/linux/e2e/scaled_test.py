@@ -1,10 +1,11 @@
 """The strip on a screen of GDK scale 2 (GDK_SCALE), against the same strip at 1: the
 window, its drawn and input shapes and its pictures are the 1x strip enlarged, each
 pixel a 2 x 2 block; the label is lettered at the scale; presses land where the
-buttons are painted."""
+buttons are painted. A scale at which the strip would be wider than the screen is
+lowered to the largest at which it fits."""
 
 from tovrel_e2e.accessibility import showing, wait_for_accessible_window
-from tovrel_e2e.display import SCREEN_HEIGHT
+from tovrel_e2e.display import SCREEN_HEIGHT, SCREEN_WIDTH
 from tovrel_e2e.input import click, key
 from tovrel_e2e.strip import (LEVEL_ONE_SHAPE_PIXELS, ROW_TOP, START_LABEL, STRIP_HEIGHT,
                               STRIP_WIDTH, picture)
@@ -42,6 +43,22 @@ class ScaledTest(GameTestCase):
         for kind in ("bounding", "input"):
             with self.subTest(shape=kind):
                 self.assertEqual(self.screen.shape_pixels(strip, kind), enlarged(outline, SCALE))
+
+    def test_a_scale_too_large_for_the_screen_is_lowered_until_the_strip_fits(self):
+        # At 3 the strip would be 1488 pixels wide; 2 is the most that the screen holds.
+        self.assertLess(SCREEN_WIDTH, 3 * STRIP_WIDTH)
+        self.assertGreaterEqual(SCREEN_WIDTH, 2 * STRIP_WIDTH)
+        game, strip = self.start_game(env={"GDK_SCALE": "1"})
+        outline = self.screen.shape_pixels(strip)
+        game.kill()
+        game, strip = self.start_game(env={"GDK_SCALE": "3"})
+        wait_until(
+            lambda: len(self.screen.shape_pixels(strip)) == LEVEL_ONE_SHAPE_PIXELS * 4, 5,
+            what="the strip's shape at scale 2")
+        self.assertEqual(self.screen.geometry(strip),
+                         (0, SCREEN_HEIGHT - 2 * STRIP_HEIGHT, 2 * STRIP_WIDTH, 2 * STRIP_HEIGHT))
+        self.assertEqual(self.screen.shape_pixels(strip), enlarged(outline, 2))
+        self.assertTrue(game.running())
 
     def test_every_picture_pixel_is_a_block_of_its_own_colour(self):
         _, strip = self.start_scaled()

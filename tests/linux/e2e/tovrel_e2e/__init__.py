@@ -13,6 +13,9 @@ One module a job:
                    test file inside a display and session of its own
     display        X servers (Xvfb) and what a desktop puts on them: openbox,
                    panels, a work area
+    desktops       the desktops the strip is tried on: each window manager with
+                   its bar at the bottom, started on the test's display
+    on_desktop     what the strip is to be on every desktop, checked from outside
     game           the tovrel process and the temporary home it runs in
     screen         the X server's view: windows, properties, shapes, pixels, the
                    test's own windows and the keyboard's focus; screenshots

@@ -1,0 +1,77 @@
+#include "tests/win32/SmallDisk.h"
+
+#include "platform/win32/Native.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/Text.h"
+#include "tests/TestSupport.h"
+#include "tests/win32/GameProcess.h"
+
+namespace testing_support {
+
+std::wstring Extended(const std::filesystem::path& path) { return L"\\\\?\\" + path.wstring(); }
+
+UnixTempFolder::UnixTempFolder(const std::wstring& hint) {
+  static int counter = 0;
+  unix_ = L"/tmp/tovrel_" + hint + L"_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+          std::to_wstring(counter++);
+  std::wstring windows = L"Z:" + unix_;
+  for (wchar_t& c : windows) {
+    if (c == L'/') c = L'\\';
+  }
+  path_ = windows;
+  std::filesystem::create_directories(path_);
+}
+
+UnixTempFolder::~UnixTempFolder() {
+  std::error_code ignored;
+  // Read-only files would otherwise stay behind; deep ones need the extended path.
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(Extended(path_), ignored)) {
+    ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  std::filesystem::remove_all(Extended(path_), ignored);
+}
+
+SmallDisk::SmallDisk(const UnixTempFolder& folder, int kibibytes) : folder_(folder) {
+  RunUnixProgram(L"/bin/mount",
+                 L"-t tmpfs -o size=" + std::to_wstring(kibibytes) + L"k tmpfs " + folder.Unix());
+  mounted_ = WaitForMount(true);
+}
+
+SmallDisk::~SmallDisk() {
+  if (!mounted_) return;
+  RunUnixProgram(L"/bin/umount", L"-l " + folder_.Unix());
+  WaitForMount(false);
+}
+
+void SmallDisk::Fill() {
+  HANDLE filler = ::CreateFileW((folder_.Path() / L"filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::string block(4096, 'f');
+  // Whole pages first, then ever smaller pieces into the last one.
+  for (DWORD size = 4096; size > 0; size /= 2) {
+    DWORD put = 0;
+    while (::WriteFile(filler, block.data(), size, &put, nullptr) && put == size) {
+    }
+  }
+  ::CloseHandle(filler);
+}
+
+// Whether the disk comes to be mounted (or gone) within five seconds: Wine gives no
+// handle to wait for a Unix program with, so the system's table of mounts is read.
+bool SmallDisk::WaitForMount(bool mounted) const {
+  const std::string entry = " " + platform::ToUtf8(folder_.Unix()) + " tmpfs ";
+  for (int i = 0; i < 100; ++i) {
+    if ((ReadFileBytes(L"Z:\\proc\\mounts").find(entry) != std::string::npos) == mounted) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+}  // namespace testing_support
