@@ -15,7 +15,6 @@
 #include "platform/gtk/Handlers.h"
 #include "platform/gtk/Monitor.h"
 #include "platform/gtk/Session.h"
-#include "platform/gtk/WindowScale.h"
 
 namespace platform::gtk {
 namespace {
@@ -164,7 +163,6 @@ bool Start(int* argc, char*** argv) {
     std::fprintf(stderr, "tovrel: %s\n", whyNoDisplay);
     return false;
   }
-  FitWindowScaleToScreen();
   gdk_event_handler_set(&HandleEvent, nullptr, nullptr);
   CurrentSession().DisplayOpened();
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, &EndSession, nullptr);

@@ -11,8 +11,10 @@ class Session {
  public:
   virtual ~Session() = default;
 
-  // Called once, right after GTK has opened the display: the display going away
-  // is to end the program quietly, as the end of the session does.
+  // Called once, right after GTK has opened the display and before any window is
+  // made: the display going away is to end the program quietly, as the end of the
+  // session does, and the windows' scale is fitted to the screen where the session
+  // lets the program choose it (X11).
   virtual void DisplayOpened() const = 0;
 
   // The part of monitor that ordinary windows may cover: less the panels and
