@@ -13,6 +13,8 @@ import tempfile
 import time
 import unittest
 
+from .wait import end_process
+
 WIDTH, HEIGHT = 1024, 768
 # The compositor's first client lets the test's user onto Xwayland (which admits the
 # compositor's user only) and tells the test the X display's name.
@@ -52,18 +54,6 @@ binding_right = <ctrl> <alt> KEY_RIGHT
 autostart_wf_shell = false
 xdisplay = sh -c '{xdisplay}'
 """
-
-
-def end_process(process):
-    """Asks the process to end, and kills it if it has not within five seconds."""
-    if process.poll() is not None:
-        return
-    process.terminate()
-    try:
-        process.wait(5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
 
 
 class Compositor:
