@@ -14,8 +14,10 @@ as_root() {
 }
 
 # What the native game needs to be built and played: the compiler, CMake, GTK 3,
-# the X shape extension and a Japanese font for its messages and menu.
-TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libxext-dev fonts-ipafont-gothic)
+# the X shape extension, gtk-layer-shell and the Wayland client library (the strip
+# on Wayland compositors) and a Japanese font for its messages and menu.
+TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libxext-dev
+                        libgtk-layer-shell-dev libwayland-dev fonts-ipafont-gothic)
 # Without a display run.sh shows the game on Xvfb and saves a screenshot of it.
 TOVREL_HEADLESS_PACKAGES=(xvfb imagemagick)
 # The Windows program: the MinGW-w64 cross compiler, Wine with a Japanese locale
@@ -41,6 +43,9 @@ install_packages() {
   wanted+=(openbox)  # a real window manager, with panels and workspaces
   # The desktops the strip is tried on, each with its own bar or panel.
   wanted+=(fluxbox xfwm4 xfce4-panel kwin-x11 mutter i3-wm i3status awesome)
+  # Headless Wayland compositors with their bar, the screen reader (grim), the
+  # keyboard (wtype), and Xwayland with xhost for the test's own X window.
+  wanted+=(sway wayfire grim wtype xwayland x11-xserver-utils)
   wanted+=(libxtst-dev)  # the Linux in-process tests press keys through XTest
   wanted+=(wine)  # /usr/bin/wine: a Windows test starts a program by its Unix path
   wanted+=(shellcheck)   # the check of the project's shell scripts

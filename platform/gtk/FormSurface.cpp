@@ -331,6 +331,12 @@ gboolean FormEvents::Draw(GtkWidget*, cairo_t* cr, gpointer data) {
   if (!native.shown) ComposeAndCompare(form);
   if (native.shown) {
     cairo_save(cr);
+    // Nothing is painted outside the outline: an X shape cuts that part away, and a
+    // Wayland surface with alpha leaves it transparent.
+    if (native.shape) {
+      gdk_cairo_region(cr, native.shape.get());
+      cairo_clip(cr);
+    }
     cairo_set_source_surface(cr, native.shown.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

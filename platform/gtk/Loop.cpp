@@ -15,7 +15,6 @@
 #include "platform/gtk/Handlers.h"
 #include "platform/gtk/Monitor.h"
 #include "platform/gtk/Session.h"
-#include "platform/gtk/WindowScale.h"
 
 namespace platform::gtk {
 namespace {
@@ -159,15 +158,11 @@ InputDeferral::~InputDeferral() {
 }
 
 bool Start(int* argc, char*** argv) {
-  const char* display = g_getenv("DISPLAY");
-  // A Wayland session runs the program on XWayland: the shaped strip and its
-  // placement need X.
-  gdk_set_allowed_backends("x11");
-  if (display == nullptr || *display == '\0' || !gtk_init_check(argc, argv)) {
-    std::fprintf(stderr, "tovrel: this program needs an X11 display (set DISPLAY)\n");
+  const char* whyNoDisplay = ChooseDisplayKind();
+  if (!gtk_init_check(argc, argv)) {
+    std::fprintf(stderr, "tovrel: %s\n", whyNoDisplay);
     return false;
   }
-  FitWindowScaleToScreen();
   gdk_event_handler_set(&HandleEvent, nullptr, nullptr);
   CurrentSession().DisplayOpened();
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, &EndSession, nullptr);

@@ -6,10 +6,10 @@
 
 namespace platform::gtk {
 
-// Opens the X display and prepares the event handling: the input that a popup
-// menu or modal form keeps queued, the end of the session on SIGTERM, SIGINT and
-// SIGHUP, and the watch on the work area. False, after one line on stderr, when
-// there is no X display.
+// Opens the display, Wayland or X11 (ChooseDisplayKind), and prepares the event
+// handling: the input that a popup menu or modal form keeps queued, the end of the
+// session on SIGTERM, SIGINT and SIGHUP, and the watch on the work area. False,
+// after one line on stderr, when no display opens.
 bool Start(int* argc, char*** argv);
 
 // Ends the event loop of App::Run (or keeps it from starting) once no form is left;

@@ -11,8 +11,10 @@ class Session {
  public:
   virtual ~Session() = default;
 
-  // Called once, right after GTK has opened the display: the display going away
-  // is to end the program quietly, as the end of the session does.
+  // Called once, right after GTK has opened the display and before any window is
+  // made: the display going away is to end the program quietly, as the end of the
+  // session does, and the windows' scale is fitted to the screen where the session
+  // lets the program choose it (X11).
   virtual void DisplayOpened() const = 0;
 
   // The part of monitor that ordinary windows may cover: less the panels and
@@ -45,10 +47,20 @@ class Session {
   virtual guint32 ServerTime(GdkWindow* window) const = 0;
 };
 
+// Chooses, before GTK opens a display, the kind it is to open: a Wayland display
+// where the compositor offers layer-shell (zwlr_layer_shell_v1), which can dock the
+// strip, else an X11 one (on Xwayland, in a Wayland session without layer-shell).
+// GDK_BACKEND, where the player sets it, wins. Returns the line that explains
+// why, should no display of that kind open.
+const char* ChooseDisplayKind();
+
 // The session of the display GTK has opened; only once it is open.
 const Session& CurrentSession();
 
 // The X11 session (platform/gtk/X11*.cpp).
 const Session& X11Session();
+
+// The Wayland session (platform/gtk/Wayland*.cpp).
+const Session& WaylandSession();
 
 }  // namespace platform::gtk

@@ -1,10 +1,12 @@
-// Runs only on an X11 session: the display's end, its clock and the keyboard focus
-// as the X server reports them; and which session the program runs on.
+// Runs only on an X11 session: the display's end, the windows' scale fitted to the
+// screen, its clock and the keyboard focus as the X server reports them.
 #include "platform/gtk/X11Session.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+
+#include "platform/gtk/WindowScale.h"
 
 // Last: X11 defines macros (None, Bool) that the headers above use as names.
 #include <gdk/gdkx.h>
@@ -25,6 +27,7 @@ int DisplayClosed(Display*) {
 
 void X11SessionCalls::DisplayOpened() const {
   XSetIOErrorHandler(&DisplayClosed);  // in place of GDK's, which ends with code 1
+  FitWindowScaleToScreen();
 }
 
 bool X11SessionCalls::KeyboardFocusIsOurs() const {
@@ -45,8 +48,5 @@ const Session& X11Session() {
   static const X11SessionCalls session;
   return session;
 }
-
-// The program opens X11 displays only.
-const Session& CurrentSession() { return X11Session(); }
 
 }  // namespace platform::gtk

@@ -41,6 +41,7 @@ Priority       | ^optional$
 Maintainer     | ^[^<>]+ <[^<>@]+@[^<>@]+>$
 Installed-Size | ^[1-9][0-9]*$
 Depends        | (^|, )libgtk-3-0( \(|,|$)
+Depends        | (^|, )libgtk-layer-shell0( \(|,|$)
 Depends        | (^|, )fonts-ipafont-gothic \| fonts-japanese-gothic(,|$)
 Description    | ^[a-z].{9,79}$"
   check_fields "$fields" control_field

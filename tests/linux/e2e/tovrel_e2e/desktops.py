@@ -15,7 +15,7 @@ from Xlib import X, Xatom
 from Xlib.protocol import event
 
 from .display import make_panel, start_openbox
-from .wait import wait_until
+from .wait import end_process, wait_until
 
 START_TIMEOUT = 20.0
 OWN_PANEL_HEIGHT = 40
@@ -94,13 +94,7 @@ class X11Desktop:
     def stop(self):
         for process in reversed(self.processes):
             group = process.pid if process in self.groups else None
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            end_process(process)
             if group is not None:
                 try:
                     os.killpg(group, signal.SIGKILL)

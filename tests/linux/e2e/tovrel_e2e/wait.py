@@ -1,5 +1,7 @@
-"""Waiting for the program: polling a condition until it holds, and plain pauses."""
+"""Waiting for the program: polling a condition until it holds, plain pauses, and
+the end of a process the test started."""
 
+import subprocess
 import time
 
 
@@ -17,3 +19,15 @@ def wait_until(condition, timeout=10.0, interval=0.05, what="the condition"):
 
 def pause(seconds):
     time.sleep(seconds)
+
+
+def end_process(process):
+    """Asks the process to end, and kills it if it has not within five seconds."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
