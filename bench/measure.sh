@@ -124,11 +124,11 @@ measure_hands() {
 
 # startup.sh RUNS times for BIN_DIR; prints the goal line.
 measure_startup() {
-  local bin=$1 ratios=()
+  local bin=$1 startup_ratios=()
   for _ in $(seq "$runs"); do
-    ratios+=("$("$TOVREL_ROOT/bench/startup.sh" "$bin" | figure_after 'ratio of the start-ups')")
+    startup_ratios+=("$("$TOVREL_ROOT/bench/startup.sh" "$bin" | figure_after 'ratio of the start-ups')")
   done
-  summarise "native start-up to the strip mapped / bare window" "<= 1.2" "${ratios[@]}"
+  summarise "native start-up to the strip mapped / bare window" "<= 1.2" "${startup_ratios[@]}"
 }
 
 echo "bench/measure.sh: $runs runs each, the programs on processor $cpu of $(nproc --all)"
