@@ -19,6 +19,7 @@
 #include "platform/App.h"
 #include "platform/Picture.h"
 #include "platform/gtk/Loop.h"
+#include "platform/gtk/NoGl.h"
 #include "platform/gtk/Surface.h"
 #include "platform/gtk/PictureNative.h"
 #include "platform/gtk/Utf8.h"
@@ -306,6 +307,8 @@ bool PrepareSystem(int* argc, char*** argv) {
       std::filesystem::remove_all(configFolder, ignored);
     });
   }
+  // Opened as the program opens it, so the bare window's start-up is its floor.
+  const platform::gtk::NoGlProbe noGl;
   return platform::gtk::Start(argc, argv);
 }
 

@@ -149,6 +149,8 @@ if [ "$which" != native ]; then
   echo "The Windows build under Wine ($wine_bin):"
   measure_idle "$wine_bin" play "Wine idle play / bare timer (game + wineserver)"
   measure_idle "$wine_bin" wait "Wine waiting at Click! / bare timer"
+  # The round trips to wineserver are counted exactly, so one run tells.
+  TOVREL_PIN_CPU=$cpu "$TOVREL_ROOT/bench/wine_requests.sh" "$wine_bin" | grep -v '^  by name' || true
   start_display
   # One wineserver for the runs, started on the programs' processor.
   own_cpus=$(taskset -pc $$ | sed 's/.*: //')

@@ -76,5 +76,9 @@ DrawRGNShape|mod_RGN_Proc::DrawRGNShape\(
 ApplyRGNCanvas|mod_RGN_Proc::ApplyRGNCanvas\(
   SetWindowRgn|platform::user::SetWindowRgn\(
   DoEvents|platform::App::DoEvents\(
+    the held-back frames composed|platform::FormEvents::ComposePending\(platform::Form&\)
+    the main loop's one look|platform::gtk::DispatchPendingOnce\(
+      g_main_context_prepare|g_main_context_prepare
+      g_main_context_check|g_main_context_check
 the label's caption|platform::Label::SetCaption\(
 EOF
