@@ -14,27 +14,54 @@ namespace testing_support {
 
 std::wstring Extended(const std::filesystem::path& path) { return L"\\\\?\\" + path.wstring(); }
 
-UnixTempFolder::UnixTempFolder(const std::wstring& hint) {
-  static int counter = 0;
-  unix_ = L"/tmp/tovrel_" + hint + L"_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-          std::to_wstring(counter++);
-  std::wstring windows = L"Z:" + unix_;
-  for (wchar_t& c : windows) {
-    if (c == L'/') c = L'\\';
+namespace {
+
+// Removes path and everything under it, deepest first, through the extended form of
+// each path, so that folders beyond MAX_PATH go too; read-only files included.
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW((Extended(path) + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = path + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        ::SetFileAttributesW(Extended(child).c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(Extended(child).c_str());
+      }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
   }
-  path_ = windows;
-  std::filesystem::create_directories(path_);
+  ::RemoveDirectoryW(Extended(path).c_str());
 }
 
-UnixTempFolder::~UnixTempFolder() {
-  std::error_code ignored;
-  // Read-only files would otherwise stay behind; deep ones need the extended path.
-  namespace fs = std::filesystem;
-  for (const auto& entry : fs::recursive_directory_iterator(Extended(path_), ignored)) {
-    ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+}  // namespace
+
+// Wine's process ids are small and come again in every run, so the name also
+// carries the clock, and a name that exists already (a run that was killed left
+// it) is passed over: the folder is always a new, empty one.
+UnixTempFolder::UnixTempFolder(const std::wstring& hint) {
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  for (int attempt = 0;; ++attempt) {
+    unix_ = L"/tmp/tovrel_" + hint + L"_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+            std::to_wstring(now.QuadPart) + L"_" + std::to_wstring(attempt);
+    std::wstring windows = L"Z:" + unix_;
+    for (wchar_t& c : windows) {
+      if (c == L'/') c = L'\\';
+    }
+    path_ = windows;
+    if (::CreateDirectoryW(windows.c_str(), nullptr) ||
+        ::GetLastError() != ERROR_ALREADY_EXISTS || attempt >= 100) {
+      break;
+    }
   }
-  std::filesystem::remove_all(Extended(path_), ignored);
 }
+
+UnixTempFolder::~UnixTempFolder() { RemoveTree(path_.wstring()); }
 
 SmallDisk::SmallDisk(const UnixTempFolder& folder, int kibibytes) : folder_(folder) {
   RunUnixProgram(L"/bin/mount",
