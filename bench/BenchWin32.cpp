@@ -192,8 +192,11 @@ void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps&
                   static_cast<UINT>(caption->size()), nullptr);
   }
   lap(kFloorLabel);
-  // The window owns the outline once it is its shape.
+  // The window owns the outline once it is its shape. A new shape repaints only
+  // what it uncovers (nothing when it shrinks or stays), so the new frame is asked
+  // for as the game asks for its own, to be shown every time.
   if (!::SetWindowRgn(canvas.native().window, outline, TRUE)) ::DeleteObject(outline);
+  ::InvalidateRect(canvas.native().window, nullptr, FALSE);
   lap(kFloorSetShape);
   platform::App::DoEvents();
   lap(kFloorRepaint);
