@@ -115,6 +115,12 @@ LRESULT FormEvents::Handle(Form& formRef, HWND hwnd, UINT message, WPARAM wParam
       form->native_->composePosted = false;
       if (form->native_->checkPending) ComposeAndCompare(*form);
       return 0;
+    case WM_NCPAINT:
+      // A borderless form has no frame to paint. The default painting would still
+      // take a window device context and tell the desktop window, two trips to
+      // the window server each, at every new shape that uncovers pixels.
+      if (form->design_.border == BorderStyle::None) return 0;
+      break;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT covers every pixel
     case WM_SIZE:
