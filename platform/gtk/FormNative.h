@@ -40,7 +40,10 @@ struct Form::Native {
   // where it differs, so a redraw that changes nothing repaints nothing.
   gtk::SharedImage next, shown;
   gtk::OwnedDc nextDc;
-  guint composeSource = 0;  // the pending compose, 0 when none
+  // The form's compose source, made at the first compose asked for, and whether a
+  // compose is pending: the source is ready exactly while one is.
+  GSource* composeSource = nullptr;
+  bool composePending = false;
   // The shape the window has, owned by the window; none: the full rectangle.
   gtk::SharedRegion shape;
   // What the surface was drawn from since it was last cleared as a whole, and what
@@ -72,7 +75,7 @@ struct FormEvents {
   static gboolean ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer form);
   static gboolean Configure(GtkWidget*, GdkEventConfigure* event, gpointer form);
   static gboolean DeleteEvent(GtkWidget*, GdkEvent*, gpointer form);
-  static gboolean Compose(gpointer form);
+  static gboolean Compose(GSource* source, GSourceFunc, gpointer);
   static void ComposePending(Form& form);
   static void QueueCompose(Form& form);
   static bool HoldBackClear(Form& form);

@@ -136,11 +136,43 @@ void Form::Invalidate() {
 }
 
 // The frame is composed once for every change made before the queued check runs:
-// in a tick, when the region canvas services events at the end of its drawing.
+// in a tick, when the region canvas services events at the end of its drawing. The
+// form keeps one source for it, ready while a compose is pending, so that asking
+// for one in every redraw makes and removes no source.
+namespace {
+
+struct ComposeSource {
+  GSource source;
+  Form* form;
+  bool* pending;
+};
+
+gboolean ComposeReady(GSource* source, gint* timeoutMs) {
+  const bool pending = *reinterpret_cast<ComposeSource*>(source)->pending;
+  *timeoutMs = pending ? 0 : -1;
+  return pending;
+}
+
+gboolean ComposeStillReady(GSource* source) {
+  return *reinterpret_cast<ComposeSource*>(source)->pending;
+}
+
+GSourceFuncs g_composeFuncs = {&ComposeReady, &ComposeStillReady, &FormEvents::Compose,
+                               nullptr, nullptr, nullptr};
+
+}  // namespace
+
 void FormEvents::QueueCompose(Form& form) {
   Form::Native* native = form.native_.get();
-  if (native == nullptr || native->composeSource != 0) return;
-  native->composeSource = g_idle_add_full(G_PRIORITY_DEFAULT, &FormEvents::Compose, &form, nullptr);
+  if (native == nullptr) return;
+  native->composePending = true;
+  if (native->composeSource != nullptr) return;
+  GSource* source = g_source_new(&g_composeFuncs, sizeof(ComposeSource));
+  auto* compose = reinterpret_cast<ComposeSource*>(source);
+  compose->form = &form;
+  compose->pending = &native->composePending;
+  g_source_attach(source, nullptr);
+  native->composeSource = source;
 }
 
 namespace {
@@ -235,17 +267,14 @@ void FormEvents::NoteStep(Form& form, SurfaceStep step, bool drawn) {
   QueueCompose(form);
 }
 
-gboolean FormEvents::Compose(gpointer data) {
-  Form& form = *static_cast<Form*>(data);
-  if (form.native_ != nullptr) {
-    form.native_->composeSource = 0;
-    ComposeAndCompare(form);
-  }
-  return G_SOURCE_REMOVE;
+gboolean FormEvents::Compose(GSource* source, GSourceFunc, gpointer) {
+  Form& form = *reinterpret_cast<ComposeSource*>(source)->form;
+  if (form.native_ != nullptr) ComposeAndCompare(form);
+  return G_SOURCE_CONTINUE;
 }
 
 void FormEvents::ComposePending(Form& form) {
-  if (form.native_ != nullptr && form.native_->composeSource != 0) ComposeAndCompare(form);
+  if (form.native_ != nullptr && form.native_->composePending) ComposeAndCompare(form);
 }
 
 namespace {
@@ -284,10 +313,7 @@ bool RepeatsShownFrame(const Form::Native& native) {
 // A frame drawn from the same steps as the shown one is not composed at all.
 void FormEvents::ComposeAndCompare(Form& form) {
   Form::Native& native = *form.native_;
-  if (native.composeSource != 0) {
-    g_source_remove(native.composeSource);
-    native.composeSource = 0;
-  }
+  native.composePending = false;
   CatchUp(native);
   const gtk::DcState* surfaceState = gtk::FindDc(native.surfaceDc.get());
   if (surfaceState == nullptr || surfaceState->writes() != native.accountedWrites) {

@@ -66,7 +66,9 @@ Form* FormOfWindow(GtkWidget* window) {
 }
 
 Form::Native::~Native() {
-  if (composeSource != 0) g_source_remove(composeSource);
+  if (composeSource == nullptr) return;
+  g_source_destroy(composeSource);
+  g_source_unref(composeSource);
 }
 
 void Form::NativeDeleter::operator()(Native* native) const { delete native; }

@@ -544,6 +544,23 @@ TEST_F(ShownStrip, TheSameRedrawRepaintsNothingAndADifferentOneIsShown) {
   EXPECT_EQ(Shown(5, 5), PicturePixel(2, 5, 5));
 }
 
+// A redraw outside a tick, which no DoEvents follows (a click's handler), is shown
+// by the program's main loop alone, as it waits for its next event.
+TEST_F(ShownStrip, ARedrawThatNoDoEventsFollowsIsShownByTheMainLoop) {
+  ASSERT_NE(PicturePixel(2, 5, 5), PicturePixel(1, 5, 5));
+  Draw(2);
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add(300, [](gpointer waiting) {
+    g_main_loop_quit(static_cast<GMainLoop*>(waiting));
+    return G_SOURCE_REMOVE;
+  }, loop);
+  const int before = draws;
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+  EXPECT_GE(draws - before, 1);
+  EXPECT_EQ(Shown(5, 5), PicturePixel(2, 5, 5));
+}
+
 TEST_F(ShownStrip, DrawingBesideTheRepeatedStepsIsShown) {
   Draw(1);
   const platform::BrushHandle red = gdi::CreateBrushIndirect({gdi::BrushStyle::Solid, platform::Rgb(0xFF, 0, 0), 0});

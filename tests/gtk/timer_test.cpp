@@ -1,7 +1,7 @@
 // The Linux platform's timers on a real form, driven by the real main loop: the
 // events a timer raises while it is on, switched off and on during its own event as
-// the game's tick does, switched off for good there, or from outside, and destroyed
-// in its own event.
+// the game's tick does, switched off for good there, or from outside, destroyed in
+// its own event, and waking a main loop that waits for nothing else.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,6 +25,36 @@ void PumpFor(milliseconds duration) {
     g_usleep(1000);
   }
 }
+
+// A main loop that waits in the poll until it is asked to quit, as the program's own
+// and a message box's do, given up after 2 s.
+class WaitingLoop {
+ public:
+  WaitingLoop() : loop_(g_main_loop_new(nullptr, FALSE)) {}
+  ~WaitingLoop() { g_main_loop_unref(loop_); }
+  WaitingLoop(const WaitingLoop&) = delete;
+  WaitingLoop& operator=(const WaitingLoop&) = delete;
+
+  // False when it was given up.
+  bool Run() {
+    const guint guard = g_timeout_add(2000, &GiveUp, this);
+    g_main_loop_run(loop_);
+    if (!givenUp_) g_source_remove(guard);
+    return !givenUp_;
+  }
+  void Quit() { g_main_loop_quit(loop_); }
+
+ private:
+  static gboolean GiveUp(gpointer self) {
+    auto* waiting = static_cast<WaitingLoop*>(self);
+    waiting->givenUp_ = true;
+    waiting->Quit();
+    return G_SOURCE_REMOVE;
+  }
+
+  GMainLoop* loop_;
+  bool givenUp_ = false;
+};
 
 platform::FormDesign TimerFormDesign() {
   platform::FormDesign design;
@@ -124,6 +154,45 @@ TEST_F(TimerOnForm, ALoopNestedInItsEventRaisesItOnlyWhileItIsOn) {
       EXPECT_GE(eventsInNestedLoop, 2) << kind;
     }
     EXPECT_GE(events, eventsInNestedLoop + 2) << kind << ": events go on after the first";
+    timer.reset();
+  }
+}
+
+// Nothing but the timer wakes a loop that waits: its events come all the same, and
+// none before it is due (the third no sooner than three intervals after the start),
+// whether the timer was on before the loop began to wait, was switched on by
+// another event while it waited, or the loop waits inside the timer's own event.
+TEST_F(TimerOnForm, ALoopThatWaitsIsWokenForItsEventsWhenTheyAreDue) {
+  enum class Start { BeforeTheLoop, FromAnotherEvent, NestedInItsEvent };
+  for (const Start start : {Start::BeforeTheLoop, Start::FromAnotherEvent, Start::NestedInItsEvent}) {
+    const int kind = static_cast<int>(start);
+    WaitingLoop loop;
+    WaitingLoop* nestedLoop = nullptr;
+    bool nestedWoken = true;
+    MakeTimer([&] {
+      if (events == 1 && start == Start::NestedInItsEvent) {
+        WaitingLoop nested;
+        nestedLoop = &nested;
+        nestedWoken = nested.Run();
+        nestedLoop = nullptr;
+        loop.Quit();
+      } else if (events == 3) {
+        (nestedLoop != nullptr ? nestedLoop : &loop)->Quit();
+      }
+    });
+    events = 0;
+    const auto began = std::chrono::steady_clock::now();
+    if (start == Start::FromAnotherEvent) {
+      g_timeout_add(20, [](gpointer t) {
+        static_cast<platform::Timer*>(t)->SetEnabled(true);
+        return G_SOURCE_REMOVE;
+      }, timer.get());
+    } else {
+      timer->SetEnabled(true);
+    }
+    EXPECT_TRUE(loop.Run() && nestedWoken) << kind << ": still waiting after 2 s";
+    EXPECT_GE(std::chrono::steady_clock::now() - began, milliseconds(150)) << kind;
+    EXPECT_EQ(events, 3) << kind;
     timer.reset();
   }
 }
