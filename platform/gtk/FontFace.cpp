@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/gtk/FontFamily.h"
 #include "platform/gtk/Utf8.h"
@@ -47,22 +48,21 @@ bool PangoDrawsWith(FcPattern* font) {
 // has. A face like "monospace" is an alias of fontconfig's, no font's family.
 std::string InstalledFamily(const std::wstring& face) {
   const std::string name = Utf8(face);
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
-  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-  std::string family;
-  for (int i = 0; fonts != nullptr && i < fonts->nfont && family.empty(); ++i) {
+  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
+                                                                         &FcPatternDestroy);
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  const std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
+      FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr), &FcObjectSetDestroy);
+  const std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
+      FcFontList(nullptr, pattern.get(), objects.get()), &FcFontSetDestroy);
+  for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
     FcChar8* first = nullptr;
     if (PangoDrawsWith(fonts->fonts[i]) &&
         FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &first) == FcResultMatch) {
-      family = reinterpret_cast<const char*>(first);
+      return reinterpret_cast<const char*>(first);
     }
   }
-  if (fonts != nullptr) FcFontSetDestroy(fonts);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  return family;
+  return {};
 }
 
 }  // namespace
