@@ -18,6 +18,7 @@
 #include "bench/BenchPlatform.h"
 #include "platform/App.h"
 #include "platform/Picture.h"
+#include "platform/gtk/FontFamily.h"
 #include "platform/gtk/Loop.h"
 #include "platform/gtk/NoGl.h"
 #include "platform/gtk/Surface.h"
@@ -40,6 +41,7 @@ struct BareWindow::Native {
   PangoLayout* label = nullptr;  // its font set once; only the text changes
   platform::LabelBox labelBox{};
   platform::Color labelColour = 0;
+  bool shown = false;  // at the first DrawFloor, once it has its outline
 };
 
 namespace {
@@ -110,8 +112,9 @@ const char* const kFloorStepNames[kFloorStepCount] = {
     "region creation", "clip + copy (cairo)", "union", "label (Pango)",
     "X shape (drawn + input)", "repaint (events)"};
 
-// Undecorated, kept above and out of the taskbar as the strip is; realized before
-// it is shown so that its X window exists for the shape.
+// Undecorated, kept above and out of the taskbar as the strip is; realized so that
+// its X window exists for the shape, and shown by the first DrawFloor, after its
+// outline is set, as the strip is shaped before it is first mapped.
 BareWindow::BareWindow(int top) : native_(std::make_unique<Native>()) {
   Native& native = *native_;
   native.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kStripWidth, kStripHeight);
@@ -132,8 +135,6 @@ BareWindow::BareWindow(int top) : native_(std::make_unique<Native>()) {
   gtk_window_move(gtkWindow, 0, top);
   g_signal_connect(window, "draw", G_CALLBACK(&PaintBareWindow), &native);
   gtk_widget_realize(window);
-  gtk_widget_show(window);
-  platform::App::DoEvents();
 }
 
 BareWindow::~BareWindow() {
@@ -143,9 +144,9 @@ BareWindow::~BareWindow() {
   if (native_->label != nullptr) g_object_unref(native_->label);
 }
 
-// The label's font as the platform's label asks Pango for it: the design's family
-// first, then the Japanese fonts that stand in for it, at the pixel size that
-// Windows gives the points at 96 dots per inch.
+// The label's font as the platform's label asks Pango for it: the family that
+// stands in for the design's face, at the pixel size that Windows gives the points
+// at 96 dots per inch.
 void BareWindow::UseLabel(const platform::LabelDesign& design, const platform::LabelBox& box) {
   Native& native = *native_;
   if (native.label != nullptr) return;
@@ -153,9 +154,7 @@ void BareWindow::UseLabel(const platform::LabelDesign& design, const platform::L
   native.label = pango_layout_new(context);
   g_object_unref(context);
   PangoFontDescription* font = pango_font_description_new();
-  const std::string family =
-      platform::gtk::Utf8(design.font.name) + ",IPAGothic,Noto Sans CJK JP,monospace";
-  pango_font_description_set_family(font, family.c_str());
+  pango_font_description_set_family(font, platform::gtk::PangoFamilies(design.font.name).c_str());
   pango_font_description_set_absolute_size(
       font, std::round(design.font.points * 96.0 / 72.0) * PANGO_SCALE);
   pango_font_description_set_weight(font, design.font.bold ? PANGO_WEIGHT_BOLD
@@ -237,6 +236,8 @@ void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps&
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   SetXShapes(gdkWindow, outline);
   cairo_region_destroy(outline);
+  if (!native.shown) gtk_widget_show(window);
+  native.shown = true;
   gtk_widget_queue_draw(window);
   lap(kFloorSetShape);
   platform::App::DoEvents();

@@ -34,7 +34,8 @@ struct Placed {
 // A shown, borderless window of the strip's size and a surface of the same size
 // that its repaint copies to the screen: all that a shaped strip needs of a
 // window, with none of the forms toolkit. The floor draws on one; the bare timer
-// ticks in another. It takes no input focus when shown.
+// ticks in another. It takes no input focus when shown. On Linux it is shown by its
+// first DrawFloor, with the outline drawn, as the strip is shaped before its map.
 class BareWindow {
  public:
   explicit BareWindow(int top);

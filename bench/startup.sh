@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Start-up of the native build against the bare window: the time from starting the
 # program to its window being mapped on a fresh virtual display (the strip, shaped
-# before it is mapped: "Form1"; the bare timer's window: "tovrel_bench"), found by
-# polling the X server every few milliseconds. Prints each time and their ratio;
-# never fails on the figures.
+# and drawn before it is mapped: "Form1"; the bare timer's window, shaped before it
+# is mapped too: "tovrel_bench"). A watcher that listens on the display's root
+# window takes the time when the X server reports the map, so no polling adds to
+# the figure. Prints each time and their ratio; never fails on the figures.
 #   bench/startup.sh BIN_DIR
-# TOVREL_PIN_CPU=N keeps the measured programs on processor N.
+# TOVREL_PIN_CPU=N keeps the measured programs on processor N (the watcher runs
+# elsewhere).
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 
@@ -16,31 +18,46 @@ settings=$(mktemp -d)
 trap 'rm -rf "$settings"' EXIT
 export XDG_CONFIG_HOME=$settings
 
-# Milliseconds from starting the command to a visible window named NAME, on a
-# display of its own that ends with it (this runs in a subshell).
+# Milliseconds from starting the command to the map of its top-level window named
+# NAME, on a display of its own that ends with it (this runs in a subshell). The
+# watcher (Debian's Python with python3-xlib) starts the command itself once it
+# listens, and ends it after the map.
 time_to_window() {
   local name=$1; shift
   start_display
-  local start pid now
-  start=$(date +%s%N)
-  "${pin[@]}" "$@" </dev/null >/dev/null 2>&1 &
-  pid=$!
-  until xdotool search --onlyvisible --name "^$name\$" >/dev/null 2>&1; do
-    now=$(date +%s%N)
-    if [ $(((now - start) / 1000000)) -gt 10000 ]; then
-      echo "no window $name" >&2
-      break
-    fi
-  done
-  now=$(date +%s%N)
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  /usr/bin/python3 - "$name" "$@" <<'PY'
+import select, subprocess, sys, time
+from Xlib import X, display
+
+name, command = sys.argv[1], sys.argv[2:]
+screen = display.Display()
+root = screen.screen().root
+root.change_attributes(event_mask=X.SubstructureNotifyMask)
+screen.sync()
+start = time.monotonic()
+program = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+mapped = None
+while mapped is None and time.monotonic() - start < 10:
+    if not screen.pending_events():
+        select.select([screen.fileno()], [], [], 0.5)
+    while mapped is None and screen.pending_events():
+        event = screen.next_event()
+        if event.type == X.MapNotify:
+            at = time.monotonic()
+            if event.window.get_wm_name() == name:
+                mapped = at
+program.terminate()
+program.wait()
+if mapped is None:
+    sys.exit("no window " + name)
+print("%.1f" % ((mapped - start) * 1000))
+PY
   stop_display
-  awk -v n="$((now - start))" 'BEGIN { printf "%.1f\n", n / 1e6 }'
 }
 
-game=$(time_to_window Form1 "$bin_dir/tovrel")
-bare=$(time_to_window tovrel_bench "$bin_dir/tovrel_bench" --bare-timer 5)
+game=$(time_to_window Form1 "${pin[@]}" "$bin_dir/tovrel")
+bare=$(time_to_window tovrel_bench "${pin[@]}" "$bin_dir/tovrel_bench" --bare-timer 5)
 echo "start-up to the window mapped: tovrel $game ms, the bare window $bare ms"
 awk -v g="$game" -v b="$bare" 'BEGIN {
   if (b > 0) printf "ratio of the start-ups, tovrel / bare window: %.2f (goal: at most 1.2)\n", g / b

@@ -17,7 +17,8 @@ as_root() {
 # the X shape extension, gtk-layer-shell and the Wayland client library (the strip
 # on Wayland compositors) and a Japanese font for its messages and menu.
 TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libxext-dev
-                        libgtk-layer-shell-dev libwayland-dev fonts-ipafont-gothic)
+                        libgtk-layer-shell-dev libwayland-dev libfontconfig-dev
+                        fonts-ipafont-gothic)
 # Without a display run.sh shows the game on Xvfb and saves a screenshot of it.
 TOVREL_HEADLESS_PACKAGES=(xvfb imagemagick)
 # The Windows program: the MinGW-w64 cross compiler, Wine with a Japanese locale

@@ -10,27 +10,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/FontFace.h"
 #include "platform/gtk/Accessible.h"
+#include "platform/gtk/FontFamily.h"
 #include "platform/gtk/Surface.h"
 #include "platform/gtk/Utf8.h"
 
 namespace platform {
-namespace {
-
-// The family list Pango is given: the faces in their order of standing in, joined.
-// Pango takes the first family of the list that the system has, glyph by glyph; the
-// generic family at the end of each list always resolves.
-std::string FamilyList(const std::wstring& name) {
-  std::string families;
-  for (const std::wstring& face : fonts::FacesInOrder(name, fonts::PlatformStandIns())) {
-    if (!families.empty()) families += ',';
-    families += gtk::Utf8(face);
-  }
-  return families;
-}
-
-}  // namespace
 
 // The last painting of the label: what it was painted from (its caption and the
 // pixels under its box) and the pixels it left there. Drawing text costs more than
@@ -70,7 +55,7 @@ void Label::NativeDeleter::operator()(Native* native) const { delete native; }
 // Windows makes a font of that size.
 void Label::Create() {
   PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family(font, FamilyList(design_.font.name).c_str());
+  pango_font_description_set_family(font, gtk::PangoFamilies(design_.font.name).c_str());
   const double pixels = std::round(design_.font.points * 96.0 / 72.0);
   pango_font_description_set_absolute_size(font, pixels * PANGO_SCALE);
   pango_font_description_set_weight(font, design_.font.bold ? PANGO_WEIGHT_BOLD
