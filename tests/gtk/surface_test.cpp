@@ -25,7 +25,7 @@
 #include "platform/gtk/PictureNative.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "tests/TestSupport.h"
-#include "tests/gtk/CairoPixels.h"
+#include "tests/gtk/RegionPixels.h"
 
 namespace {
 
