@@ -51,9 +51,10 @@ inline int Complexity(const pixman_region32_t& region) {
   return count == 0 ? 1 : count == 1 ? 2 : 3;
 }
 
-// True when both hold the same pixels.
+// True when both hold the same pixels: at once when they are the same region, as
+// a region made again from the memo is.
 inline bool SamePixels(const pixman_region32_t& a, const pixman_region32_t& b) {
-  return pixman_region32_equal(&a, &b) != 0;
+  return &a == &b || pixman_region32_equal(&a, &b) != 0;
 }
 
 // Adds the region's rectangles to cr's path.
