@@ -86,46 +86,59 @@ class RegionMemo {
     int dx, dy;
     bool operator==(const DerivedKey&) const = default;
   };
-  struct DerivedKeyHash {
-    std::size_t operator()(const DerivedKey& key) const {
-      const auto mix = [](std::size_t seed, std::size_t value) {
-        return seed ^ (value + 0x9E3779B97F4A7C15u + (seed << 6) + (seed >> 2));
-      };
-      std::size_t seed = std::hash<const void*>{}(key.first);
-      seed = mix(seed, std::hash<const void*>{}(key.second));
-      return mix(seed, static_cast<std::size_t>(static_cast<std::uint32_t>(key.dx)) << 32 |
-                           static_cast<std::uint32_t>(key.dy));
-    }
-  };
   struct DerivedEntry {
+    DerivedKey key{};
     SharedRegion first, second;  // the inputs, kept so that their addresses stay theirs
-    SharedRegion result;
-    int complexity;
+    SharedRegion result;         // none: an empty place
+    int complexity = 0;
   };
+
+  // The derived entries lie in a table of twice as many places as it holds, each
+  // entry at the first free place from the one its key hashes to.
+  static constexpr std::size_t kDerivedPlaceBits = 11;
+  static constexpr std::size_t kDerivedPlaces = std::size_t{1} << kDerivedPlaceBits;
+  static_assert(kDerivedPlaces >= 2 * kMaxDerived);
+
+  static std::size_t PlaceOf(const DerivedKey& key) {
+    const auto offset = static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.dx)) << 32 |
+                        static_cast<std::uint32_t>(key.dy);
+    const std::uint64_t hash = reinterpret_cast<std::uintptr_t>(key.first) * 0x9E3779B97F4A7C15u ^
+                               reinterpret_cast<std::uintptr_t>(key.second) * 0xC2B2AE3D27D4EB4Fu ^
+                               offset * 0x165667B19E3779F9u;
+    return static_cast<std::size_t>(hash >> (64 - kDerivedPlaceBits));
+  }
+  static std::size_t NextPlace(std::size_t place) { return (place + 1) & (kDerivedPlaces - 1); }
 
   template <typename Make>
   SharedRegion Derived(const DerivedKey& key, int& complexity, Make make) {
-    const auto found = derived_.find(key);
-    if (found != derived_.end()) {
-      complexity = found->second.complexity;
-      return found->second.result;
+    for (std::size_t place = PlaceOf(key); derived_[place].result; place = NextPlace(place)) {
+      const DerivedEntry& entry = derived_[place];
+      if (entry.key == key) {
+        complexity = entry.complexity;
+        return entry.result;
+      }
     }
     SharedRegion result = make();
     if (!result) return result;
     complexity = Complexity(result.get()->pixels);
-    if (derived_.size() >= kMaxDerived) ForgetAll();
-    derived_.emplace(key, DerivedEntry{SharedRegion::Share(key.first),
-                                       SharedRegion::Share(key.second), result, complexity});
+    if (derivedCount_ >= kMaxDerived) ForgetAll();
+    std::size_t place = PlaceOf(key);
+    while (derived_[place].result) place = NextPlace(place);
+    derived_[place] = DerivedEntry{key, SharedRegion::Share(key.first),
+                                   SharedRegion::Share(key.second), result, complexity};
+    ++derivedCount_;
     return result;
   }
 
   void ForgetAll() {
     made_.clear();
-    derived_.clear();
+    for (DerivedEntry& entry : derived_) entry = DerivedEntry{};
+    derivedCount_ = 0;
   }
 
   std::unordered_map<const void*, MadeEntry> made_;
-  std::unordered_map<DerivedKey, DerivedEntry, DerivedKeyHash> derived_;
+  std::vector<DerivedEntry> derived_ = std::vector<DerivedEntry>(kDerivedPlaces);
+  std::size_t derivedCount_ = 0;
 };
 
 RegionMemo& Memo() {
