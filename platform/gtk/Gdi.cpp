@@ -1,12 +1,12 @@
 // The GDI calls on Linux: a region handle names a pixman region in the handle
-// table (HandleTables.h), which the calls make, move and combine with pixman's own
-// operations, in place unless someone else holds it too; clips, brushes and fills
-// work on the device contexts of Surface.h.
+// table (HandleTables.h). The regions made, moved and united come from a memo of
+// the shapes the strip draws again and again, which pixman makes once; the other
+// combinations work in place, on a copy of its own when someone else holds the
+// region. Clips, brushes and fills work on the device contexts of Surface.h.
 #include "platform/Gdi.h"
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>

@@ -34,7 +34,7 @@ inline const pixman_region32_t* PixelsOrNull(const SharedRegion& region) {
 
 // A new, empty region.
 SharedRegion NewRegion();
-// A shared region of the same pixels; none when pixman cannot allocate them.
+// A new region of the same pixels; none when pixman cannot allocate them.
 SharedRegion CopyRegion(const pixman_region32_t& pixels);
 
 // The boxes of a region: rows from top to bottom, each from left to right, none
