@@ -202,7 +202,8 @@ void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps&
     cairo_region_t* region = ShapeRegion(placed);
     lap(kFloorRegions);
     cairo_save(cr);
-    platform::gtk::ClipToRegion(cr, region);
+    gdk_cairo_region(cr, region);
+    cairo_clip(cr);
     cairo_set_source_surface(cr, pictures.surface[placed.shape], placed.x, placed.y);
     cairo_paint(cr);
     cairo_restore(cr);

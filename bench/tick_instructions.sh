@@ -66,6 +66,7 @@ DrawRGNShape|mod_RGN_Proc::DrawRGNShape\(
   OffsetRgn|platform::gdi::OffsetRgn\(
   CombineRgn|platform::gdi::CombineRgn\(
   DeleteObject (region)|platform::gdi::DeleteObject\(platform::RegionHandle\)
+  SelectClipRgn|platform::gdi::SelectClipRgn\(
   the Tag's handle read (ValInteger)|platform::ValInteger\(
   the Tag's mode read (Val)|platform::Val\(
   the Tag written (AppendText)|platform::AppendText\(

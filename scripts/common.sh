@@ -14,9 +14,10 @@ as_root() {
 }
 
 # What the native game needs to be built and played: the compiler, CMake, GTK 3,
-# the X shape extension, gtk-layer-shell and the Wayland client library (the strip
-# on Wayland compositors) and a Japanese font for its messages and menu.
-TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libxext-dev
+# pixman (the regions, used directly), fontconfig (which of a label's faces are
+# installed), the X shape extension, gtk-layer-shell and the Wayland client library
+# (the strip on Wayland compositors) and a Japanese font for its messages and menu.
+TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libpixman-1-dev libxext-dev
                         libgtk-layer-shell-dev libwayland-dev libfontconfig-dev
                         fonts-ipafont-gothic)
 # Without a display run.sh shows the game on Xvfb and saves a screenshot of it.

@@ -74,7 +74,7 @@ void FormEvents::ScaleChanged(GObject*, GParamSpec*, gpointer data) {
   Form& form = *static_cast<Form*>(data);
   if (form.native_ == nullptr) return;
   Form::Native& native = *form.native_;
-  gtk::ApplyShape(native.window, native.shape.get());
+  gtk::ApplyShape(native.window, gtk::PixelsOrNull(native.shape));
   native.frameStale = true;
   QueueCompose(form);
 }

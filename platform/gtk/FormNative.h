@@ -7,6 +7,7 @@
 
 #include "platform/Form.h"
 #include "platform/gtk/Native.h"
+#include "platform/gtk/Region.h"
 #include "platform/gtk/Scoped.h"
 #include "platform/gtk/Surface.h"
 
@@ -94,7 +95,7 @@ struct FormEvents {
 namespace gtk {
 // Gives the window's drawn and input shapes, in layout pixels, to its X window
 // (XShape) at the window's scale; GDK is not told of them. Null: the full rectangle.
-void ApplyShape(GtkWidget* window, const cairo_region_t* shape);
+void ApplyShape(GtkWidget* window, const pixman_region32_t* shape);
 }  // namespace gtk
 
 // The form whose window this is, while it is loaded; null for other windows.

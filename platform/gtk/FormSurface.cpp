@@ -179,7 +179,7 @@ namespace {
 
 bool SameClip(const gtk::SharedRegion& a, const gtk::SharedRegion& b) {
   if (a.get() == b.get()) return true;
-  return a.get() != nullptr && b.get() != nullptr && cairo_region_equal(a.get(), b.get());
+  return a && b && gtk::SamePixels(a.get()->pixels, b.get()->pixels);
 }
 
 bool SameStep(const SurfaceStep& a, const SurfaceStep& b) {
@@ -233,11 +233,12 @@ void FormEvents::CatchUp(Form::Native& native) {
       const cairo_rectangle_int_t placed{step.x, step.y,
                                          cairo_image_surface_get_width(step.image.get()),
                                          cairo_image_surface_get_height(step.image.get())};
-      gtk::FillImageWithin(native.surfaceDc.get(), back, placed, step.clip.get());
+      gtk::FillImageWithin(native.surfaceDc.get(), back, placed, gtk::PixelsOrNull(step.clip));
     }
     for (std::size_t i = 1; i < native.steps.size(); ++i) {
       const SurfaceStep& step = native.steps[i];
-      gtk::CopyImageThrough(native.surfaceDc.get(), step.image.get(), step.x, step.y, step.clip.get());
+      gtk::CopyImageThrough(native.surfaceDc.get(), step.image.get(), step.x, step.y,
+                            gtk::PixelsOrNull(step.clip));
     }
   }
   native.drawn.clear();
@@ -360,8 +361,7 @@ gboolean FormEvents::Draw(GtkWidget*, cairo_t* cr, gpointer data) {
     // Nothing is painted outside the outline: an X shape cuts that part away, and a
     // Wayland surface with alpha leaves it transparent.
     if (native.shape) {
-      gdk_cairo_region(cr, native.shape.get());
-      cairo_clip(cr);
+      gtk::ClipToRegion(cr, native.shape.get()->pixels);
     }
     cairo_set_source_surface(cr, native.shown.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);

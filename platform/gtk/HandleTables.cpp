@@ -14,7 +14,7 @@ struct Brush {
   Color color;
 };
 
-// The live regions, each at a place of the table that its handle names. A handle's
+// The live regions, each at the place of the table that its handle names. A handle's
 // number is bit 31 and bit 30 set (sign-extended, and far from the numbers that
 // NewHandleNumber hands out), the place's tenant count in bits 16 to 29 and the
 // place in bits 0 to 15. A released place is taken again by the next region, with
@@ -55,6 +55,15 @@ std::unordered_map<std::int64_t, Brush>& Brushes() {
   return *table;
 }
 
+// The place is freed for the next region; its tenant count moves on when it is
+// taken again.
+void FreeSlot(RegionSlot& slot) {
+  RegionTable& table = Regions();
+  slot.region.Reset();
+  table.free.push_back(static_cast<std::uint32_t>(&slot - table.slots.data()));
+  --table.live;
+}
+
 const Brush* FindBrush(BrushHandle brush) {
   const auto found = Brushes().find(HandleValue(brush));
   return found == Brushes().end() ? nullptr : &found->second;
@@ -87,26 +96,38 @@ RegionHandle KeepRegion(SharedRegion region) {
                                   place);
 }
 
-bool ReleaseRegion(RegionHandle region) { return static_cast<bool>(TakeRegion(region)); }
+bool ReleaseRegion(RegionHandle region) {
+  RegionSlot* slot = FindSlot(region);
+  if (slot == nullptr) return false;
+  FreeSlot(*slot);
+  return true;
+}
 
-cairo_region_t* FindRegion(RegionHandle region) {
+Region* FindRegion(RegionHandle region) {
   const RegionSlot* slot = FindSlot(region);
   return slot != nullptr ? slot->region.get() : nullptr;
 }
 
-void ReplaceRegion(RegionHandle region, SharedRegion replacement) {
-  if (RegionSlot* slot = FindSlot(region)) {
-    slot->region = std::move(replacement);
+pixman_region32_t* WritableRegion(RegionHandle region) {
+  RegionSlot* slot = FindSlot(region);
+  if (slot == nullptr) return nullptr;
+  if (slot->region.get()->references > 1) {
+    SharedRegion own = CopyRegion(slot->region.get()->pixels);
+    if (!own) return nullptr;
+    slot->region = std::move(own);
   }
+  return &slot->region.get()->pixels;
+}
+
+void ReplaceRegion(RegionHandle region, SharedRegion replacement) {
+  if (RegionSlot* slot = FindSlot(region)) slot->region = std::move(replacement);
 }
 
 SharedRegion TakeRegion(RegionHandle region) {
   RegionSlot* slot = FindSlot(region);
   if (slot == nullptr) return {};
-  RegionTable& table = Regions();
   SharedRegion taken = std::move(slot->region);
-  table.free.push_back(static_cast<std::uint32_t>(slot - table.slots.data()));
-  --table.live;
+  FreeSlot(*slot);
   return taken;
 }
 

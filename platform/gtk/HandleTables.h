@@ -7,7 +7,7 @@
 
 #include "platform/Gdi.h"
 #include "platform/Handles.h"
-#include "platform/gtk/Scoped.h"
+#include "platform/gtk/Region.h"
 
 namespace platform::gtk {
 
@@ -16,19 +16,26 @@ namespace platform::gtk {
 // canvas keeps as text takes the signed round trip.
 std::int64_t NewHandleNumber();
 
-// Regions: the table holds a reference to each until the handle is released. A
-// region's handle names its place in the table directly, with a count of the
-// place's earlier tenants, so that a call finds its region without a search and a
-// released or foreign handle names none.
+// Regions: each handle names the place of the table that holds its region
+// directly, with a count of the place's earlier tenants, so that a call reaches
+// its region without a search and a released or foreign handle names none. A
+// region may be shared with others who keep it (a clip, a window's shape), and is
+// then never changed: a change goes to a copy of its own (WritableRegion).
+//
+// A handle for region; none when 65,536 regions live at once.
 RegionHandle KeepRegion(SharedRegion region);
 bool ReleaseRegion(RegionHandle region);
 // The region behind a handle, or null for a handle that names no region. The
-// table keeps it.
-cairo_region_t* FindRegion(RegionHandle region);
+// table keeps it; it stays as it is until the handle's region next changes.
+Region* FindRegion(RegionHandle region);
+// The handle's region to be changed in place: copied first when someone else
+// holds it too. Null for a handle that names no region, or when the copy cannot
+// be made.
+pixman_region32_t* WritableRegion(RegionHandle region);
 // Gives the handle another region; the one it had is let go. Does nothing for a
 // handle that names no region.
 void ReplaceRegion(RegionHandle region, SharedRegion replacement);
-// Takes a region out of the table without releasing it: its new owner (a window)
+// Takes a region out of the table, releasing its handle: its new owner (a window)
 // keeps it. Null for a handle that names no region.
 SharedRegion TakeRegion(RegionHandle region);
 

@@ -1,22 +1,23 @@
 #pragma once
-// Owners for the cairo objects that the Linux platform keeps (image surfaces and
-// regions), and the guards that undo a change at the end of a scope: each releases
-// or undoes exactly once, also when an early return or an exception leaves.
+// Owners for the objects that the Linux platform keeps by counted reference (cairo's
+// image surfaces, the regions of Region.h), and the guards that undo a change at
+// the end of a scope: each releases or undoes exactly once, also when an early
+// return or an exception leaves.
 #include <cairo.h>
 
 #include <utility>
 
 namespace platform::gtk {
 
-// A counted reference to a cairo object, null for none. Copies share the object
-// (cairo counts the references); the last holder to let go destroys it.
+// A counted reference to an object, null for none. Copies share the object (its
+// own functions count the references); the last holder to let go destroys it.
 template <typename Object, Object* (*AddReference)(Object*), void (*Destroy)(Object*)>
 class CairoRef {
  public:
   CairoRef() = default;
 
-  // Takes over the reference that the caller holds: what a cairo create or copy
-  // function returned.
+  // Takes over the reference that the caller holds: what a create or copy function
+  // returned.
   static CairoRef Adopt(Object* object) {
     CairoRef held;
     held.object_ = object;
@@ -45,10 +46,6 @@ class CairoRef {
  private:
   Object* object_ = nullptr;
 };
-
-// A region shared by reference. Regions are never changed in place once shared, so
-// holders may compare them by address.
-using SharedRegion = CairoRef<cairo_region_t, &cairo_region_reference, &cairo_region_destroy>;
 
 // An image surface shared by reference: a step that keeps one can draw it again
 // later, and its address is not reused by another image meanwhile.

@@ -4,6 +4,7 @@
 // kind beside it), each made through the session the program runs on. What all
 // kinds share stays in the files that call these.
 #include <gtk/gtk.h>
+#include <pixman.h>
 
 namespace platform::gtk {
 
@@ -37,7 +38,7 @@ class Session {
 
   // Sets both the drawn and the input shape of a realized window to shape, in
   // layout pixels (null: no shape, the whole window).
-  virtual void SetShape(GtkWidget* window, const cairo_region_t* shape) const = 0;
+  virtual void SetShape(GtkWidget* window, const pixman_region32_t* shape) const = 0;
 
   // Whether the display gives the keyboard to a window of this program (a popup
   // menu's grab leaves it where it was).

@@ -58,6 +58,10 @@ bool Is32Bits(cairo_surface_t* surface) {
   return format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32;
 }
 
+pixman_box32_t BoxOf(const cairo_rectangle_int_t& rect) {
+  return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+}
+
 }  // namespace
 
 PixelView DcState::Pixels() {
@@ -83,11 +87,11 @@ cairo_surface_t* WriteTarget(DcState& state) {
 // copy of a 16-pixel picture itself, and the strip copies a dozen at every redraw.
 void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top) {
   const DcState* state = FindDc(dc);
-  if (state != nullptr) CopyImageThrough(dc, image, left, top, state->clip.get());
+  if (state != nullptr) CopyImageThrough(dc, image, left, top, PixelsOrNull(state->clip));
 }
 
 void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int top,
-                      const cairo_region_t* clip) {
+                      const pixman_region32_t* clip) {
   DcState* state = FindDc(dc);
   if (state == nullptr || !state->Pixels() || image == nullptr || !Is32Bits(image)) return;
   cairo_surface_t* target = WriteTarget(*state);
@@ -102,11 +106,11 @@ void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int to
   const int toStride = cairo_image_surface_get_stride(target);
   const int fromStride = cairo_image_surface_get_stride(image);
   // The rectangles of a region do not overlap, so each pixel is copied once.
-  const auto copyWithin = [&](const cairo_rectangle_int_t& limit) {
-    const int x0 = std::max({placed.x, bounds.x, limit.x});
-    const int y0 = std::max({placed.y, bounds.y, limit.y});
-    const int x1 = std::min({placed.x + placed.width, bounds.x + bounds.width, limit.x + limit.width});
-    const int y1 = std::min({placed.y + placed.height, bounds.y + bounds.height, limit.y + limit.height});
+  const auto copyWithin = [&](const pixman_box32_t& limit) {
+    const int x0 = std::max({placed.x, bounds.x, limit.x1});
+    const int y0 = std::max({placed.y, bounds.y, limit.y1});
+    const int x1 = std::min({placed.x + placed.width, bounds.x + bounds.width, limit.x2});
+    const int y1 = std::min({placed.y + placed.height, bounds.y + bounds.height, limit.y2});
     if (x0 >= x1 || y0 >= y1) return;
     const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
     for (int y = y0; y < y1; ++y) {
@@ -116,15 +120,10 @@ void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int to
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   };
   if (clip == nullptr) {
-    copyWithin(bounds);
+    copyWithin(BoxOf(bounds));
     return;
   }
-  const int count = cairo_region_num_rectangles(clip);
-  for (int i = 0; i < count; ++i) {
-    cairo_rectangle_int_t rect;
-    cairo_region_get_rectangle(clip, i, &rect);
-    copyWithin(rect);
-  }
+  for (const pixman_box32_t& box : Boxes(*clip)) copyWithin(box);
 }
 
 namespace {
@@ -132,7 +131,7 @@ namespace {
 // Fills the pixels of a 32-bit surface within limit and within clip (none: no
 // further limit).
 void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit,
-                 const cairo_region_t* clip);
+                 const pixman_region32_t* clip);
 
 }  // namespace
 
@@ -141,11 +140,11 @@ void FillImage(DeviceContext dc, Color color) {
   const PixelView view = state != nullptr ? state->Pixels() : PixelView{};
   if (!view) return;
   FillSurface(*state, color, cairo_rectangle_int_t{0, 0, view.width, view.height},
-              state->clip.get());
+              PixelsOrNull(state->clip));
 }
 
 void FillImageWithin(DeviceContext dc, Color color, const cairo_rectangle_int_t& area,
-                     const cairo_region_t* clip) {
+                     const pixman_region32_t* clip) {
   DcState* state = FindDc(dc);
   if (state == nullptr || !state->Pixels()) return;
   FillSurface(*state, color, area, clip);
@@ -156,7 +155,7 @@ namespace {
 // Without a cairo context for the same reason as CopyImage: every redraw of the
 // strip starts by clearing its surface.
 void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit,
-                 const cairo_region_t* clip) {
+                 const pixman_region32_t* clip) {
   cairo_surface_t* target = WriteTarget(state);
   const std::uint32_t pixel = 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) |
                               ((color >> 16) & 0xFFu);
@@ -165,12 +164,11 @@ void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit
   cairo_surface_flush(target);
   unsigned char* data = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
-  const auto fillWithin = [&](const cairo_rectangle_int_t& part) {
-    const int x0 = std::max({bounds.x, limit.x, part.x});
-    const int y0 = std::max({bounds.y, limit.y, part.y});
-    const int x1 = std::min({bounds.x + bounds.width, limit.x + limit.width, part.x + part.width});
-    const int y1 =
-        std::min({bounds.y + bounds.height, limit.y + limit.height, part.y + part.height});
+  const auto fillWithin = [&](const pixman_box32_t& part) {
+    const int x0 = std::max({bounds.x, limit.x, part.x1});
+    const int y0 = std::max({bounds.y, limit.y, part.y1});
+    const int x1 = std::min({bounds.x + bounds.width, limit.x + limit.width, part.x2});
+    const int y1 = std::min({bounds.y + bounds.height, limit.y + limit.height, part.y2});
     if (x0 >= x1 || y0 >= y1) return;
     for (int y = y0; y < y1; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -179,25 +177,16 @@ void FillSurface(DcState& state, Color color, const cairo_rectangle_int_t& limit
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   };
   if (clip == nullptr) {
-    fillWithin(limit);
+    fillWithin(BoxOf(limit));
     return;
   }
-  for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
-    cairo_rectangle_int_t rect;
-    cairo_region_get_rectangle(clip, i, &rect);
-    fillWithin(rect);
-  }
+  for (const pixman_box32_t& box : Boxes(*clip)) fillWithin(box);
 }
 
 }  // namespace
 
-void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
-  const int count = cairo_region_num_rectangles(region);
-  for (int i = 0; i < count; ++i) {
-    cairo_rectangle_int_t rect;
-    cairo_region_get_rectangle(region, i, &rect);
-    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
-  }
+void ClipToRegion(cairo_t* cr, const pixman_region32_t& region) {
+  AddRegionPath(cr, region);
   cairo_clip(cr);
 }
 
@@ -210,7 +199,7 @@ DcDrawing::DcDrawing(DeviceContext dc) {
   DcState* state = FindDc(dc);
   if (state == nullptr || !state->HasSurface()) return;
   cr_ = cairo_create(WriteTarget(*state));
-  if (state->clip) ClipToRegion(cr_, state->clip.get());
+  if (state->clip) ClipToRegion(cr_, state->clip.get()->pixels);
 }
 
 DcDrawing::~DcDrawing() {

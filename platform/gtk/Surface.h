@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/Handles.h"
+#include "platform/gtk/Region.h"
 #include "platform/gtk/Scoped.h"
 
 namespace platform::gtk {
@@ -140,7 +141,7 @@ void CopyImage(DeviceContext dc, cairo_surface_t* image, int left, int top);
 
 // The same through clip (null: unclipped) instead of dc's clip region.
 void CopyImageThrough(DeviceContext dc, cairo_surface_t* image, int left, int top,
-                      const cairo_region_t* clip);
+                      const pixman_region32_t* clip);
 
 // Fills dc's surface (32 bits a pixel) with a colour 0x00BBGGRR within its clip
 // region. Does nothing when dc names no device context.
@@ -149,10 +150,10 @@ void FillImage(DeviceContext dc, Color color);
 
 // The same within area and, unless it is null, within clip (dc's own clip aside).
 void FillImageWithin(DeviceContext dc, Color color, const cairo_rectangle_int_t& area,
-                     const cairo_region_t* clip);
+                     const pixman_region32_t* clip);
 
 // Limits later drawing on cr to region.
-void ClipToRegion(cairo_t* cr, const cairo_region_t* region);
+void ClipToRegion(cairo_t* cr, const pixman_region32_t& region);
 
 // A colour 0x00BBGGRR as cairo's source.
 void SetSourceColor(cairo_t* cr, Color color);

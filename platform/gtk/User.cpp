@@ -66,14 +66,14 @@ bool SetWindowRgn(WindowHandle window, RegionHandle region, bool redraw) {
     gtk::CurrentSession().SetShape(widget, nullptr);
     native.shape.Reset();
   } else {
-    const cairo_region_t* found = gtk::FindRegion(region);
+    const gtk::Region* found = gtk::FindRegion(region);
     if (found == nullptr) return false;
-    if (native.shape && cairo_region_equal(found, native.shape.get())) {
+    if (native.shape && gtk::SamePixels(found->pixels, native.shape.get()->pixels)) {
       gtk::ReleaseRegion(region);
       return true;
     }
     native.shape = gtk::TakeRegion(region);
-    gtk::CurrentSession().SetShape(widget, native.shape.get());
+    gtk::CurrentSession().SetShape(widget, gtk::PixelsOrNull(native.shape));
   }
   if (redraw) gtk_widget_queue_draw(widget);
   return true;
@@ -121,7 +121,7 @@ bool SetWindowPosTopmost(WindowHandle window) {
 
 namespace platform::gtk {
 // The same shapes again, as they are to be at the window's scale now.
-void ApplyShape(GtkWidget* window, const cairo_region_t* shape) {
+void ApplyShape(GtkWidget* window, const pixman_region32_t* shape) {
   CurrentSession().SetShape(window, shape);
 }
 }  // namespace platform::gtk

@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+#include "platform/gtk/Region.h"
+
 namespace platform::gtk {
 namespace {
 
@@ -102,10 +104,13 @@ void WaylandSessionCalls::PrepareDockedWindow(GtkWindow* window) const {
 // The input region is in the surface's own coordinates, the layout pixels, whatever
 // the output's scale. The paint is clipped to the outline (FormEvents::Draw), and
 // GDK clears the rest of a surface with alpha, so a new outline is painted again.
-void WaylandSessionCalls::SetShape(GtkWidget* window, const cairo_region_t* shape) const {
+void WaylandSessionCalls::SetShape(GtkWidget* window, const pixman_region32_t* shape) const {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   if (gdkWindow == nullptr) return;
-  gdk_window_input_shape_combine_region(gdkWindow, shape, 0, 0);
+  cairo_region_t* input = shape != nullptr ? NewCairoRegion(*shape) : nullptr;
+  if (shape != nullptr && input == nullptr) return;  // cairo could not hold it
+  gdk_window_input_shape_combine_region(gdkWindow, input, 0, 0);
+  if (input != nullptr) cairo_region_destroy(input);
   gtk_widget_queue_draw(window);
 }
 

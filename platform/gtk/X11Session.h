@@ -12,7 +12,7 @@ class X11SessionCalls final : public Session {
   void WatchWorkArea(void (*mayHaveChanged)()) const override;
   void PrepareDockedWindow(GtkWindow* window) const override;
   void PlaceDockedWindowAgain(GtkWidget* window, int x, int y) const override;
-  void SetShape(GtkWidget* window, const cairo_region_t* shape) const override;
+  void SetShape(GtkWidget* window, const pixman_region32_t* shape) const override;
   bool KeyboardFocusIsOurs() const override;
   guint32 ServerTime(GdkWindow* window) const override;
 };

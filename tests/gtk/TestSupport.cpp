@@ -3,7 +3,7 @@
 // windows, keys through the X server's XTest extension, GLib timeouts and POSIX
 // file modes.
 #include "tests/TestSupport.h"
-#include "tests/gtk/CairoPixels.h"
+#include "tests/gtk/RegionPixels.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -150,17 +150,19 @@ std::wstring WideText(const std::string& bytes) {
 
 bool NarrowTextHoldsJapanese() { return true; }
 
-PixelSet PixelsOf(const cairo_region_t* region) {
+PixelSet PixelsOf(const pixman_region32_t* region) {
   PixelSet pixels;
   if (region == nullptr) return pixels;
-  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
-    cairo_rectangle_int_t rect;
-    cairo_region_get_rectangle(region, i, &rect);
-    for (int y = rect.y; y < rect.y + rect.height; ++y) {
-      for (int x = rect.x; x < rect.x + rect.width; ++x) pixels.insert({x, y});
+  for (const pixman_box32_t& box : platform::gtk::Boxes(*region)) {
+    for (int y = box.y1; y < box.y2; ++y) {
+      for (int x = box.x1; x < box.x2; ++x) pixels.insert({x, y});
     }
   }
   return pixels;
+}
+
+PixelSet PixelsOf(const platform::gtk::Region* region) {
+  return PixelsOf(region != nullptr ? &region->pixels : nullptr);
 }
 
 PixelSet RegionPixels(platform::RegionHandle region) {

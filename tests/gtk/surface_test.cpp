@@ -25,7 +25,7 @@
 #include "platform/gtk/PictureNative.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "tests/TestSupport.h"
-#include "tests/gtk/CairoPixels.h"
+#include "tests/gtk/RegionPixels.h"
 
 namespace {
 
@@ -99,12 +99,77 @@ TEST(GtkRegions, RectangleDataMakesTheUnionOfItsNonEmptyRectangles) {
       {"the same twice", {{1, 1, 5, 5}, {1, 1, 5, 5}}},
       {"empty ones mixed in", {{5, 5, 5, 9}, {0, 0, 3, 3}, {7, 2, 4, 6}, {2, 8, 6, 8}}},
       {"only empty ones", {{5, 5, 5, 9}, {7, 2, 4, 6}}},
+      {"one empty", {{5, 5, 5, 9}}},
+      {"one upside down", {{7, 6, 4, 2}}},
+      {"none", {}},
   };
   for (const RegionCase& c : cases) {
     const RegionHandle region = MakeRegion(c.rects);
     ASSERT_NE(region, RegionHandle{}) << c.name;
     EXPECT_EQ(PixelsOf(region), PixelsOf(c.rects)) << c.name;
     gdi::DeleteObject(region);
+
+    // The same data one byte past a 4-byte boundary.
+    const std::vector<std::int32_t> data = RegionData(c.rects);
+    std::vector<unsigned char> shifted(1 + 4 * data.size());
+    std::memcpy(shifted.data() + 1, data.data(), 4 * data.size());
+    const RegionHandle unaligned =
+        gdi::ExtCreateRegion(shifted.data() + 1, static_cast<std::uint32_t>(4 * data.size()));
+    EXPECT_EQ(PixelsOf(unaligned), PixelsOf(c.rects)) << c.name << ", data off a 4-byte boundary";
+    gdi::DeleteObject(unaligned);
+  }
+}
+
+// Every mode into each of the three places a destination can be: the first
+// source, the second, or a region of its own. The sources that are not the
+// destination stay as they were.
+TEST(GtkRegions, EachCombineModeGivesItsPixels) {
+  const std::vector<Rect> a = {{0, 0, 8, 4}, {2, 4, 6, 9}};
+  const std::vector<Rect> b = {{5, 2, 12, 6}};
+  const PixelSet aPixels = PixelsOf(a), bPixels = PixelsOf(b);
+  const auto keep = [](const PixelSet& from, const PixelSet& other, bool inOther) {
+    PixelSet kept;
+    for (const auto& pixel : from) {
+      if ((other.count(pixel) != 0) == inOther) kept.insert(pixel);
+    }
+    return kept;
+  };
+  PixelSet both = aPixels;
+  both.insert(bPixels.begin(), bPixels.end());
+  PixelSet onlyOne = keep(aPixels, bPixels, false);
+  const PixelSet onlyB = keep(bPixels, aPixels, false);
+  onlyOne.insert(onlyB.begin(), onlyB.end());
+  struct ModeCase {
+    const char* name;
+    gdi::CombineMode mode;
+    PixelSet expected;
+  };
+  const ModeCase cases[] = {
+      {"and", gdi::CombineMode::And, keep(aPixels, bPixels, true)},
+      {"or", gdi::CombineMode::Or, both},
+      {"xor", gdi::CombineMode::Xor, onlyOne},
+      {"diff", gdi::CombineMode::Diff, keep(aPixels, bPixels, false)},
+      {"copy", gdi::CombineMode::Copy, aPixels},
+  };
+  enum class Into { First, Second, Apart };
+  for (const ModeCase& c : cases) {
+    for (const Into into : {Into::First, Into::Second, Into::Apart}) {
+      const RegionHandle first = MakeRegion(a);
+      const RegionHandle second = MakeRegion(b);
+      const RegionHandle apart = MakeRegion({{20, 20, 21, 21}});
+      const RegionHandle target = into == Into::First ? first : into == Into::Second ? second : apart;
+      const char* place = into == Into::First ? "first" : into == Into::Second ? "second" : "apart";
+      const int complexity = gdi::CombineRgn(target, first, second, c.mode);
+      EXPECT_EQ(PixelsOf(target), c.expected) << c.name << " into " << place;
+      EXPECT_EQ(complexity, c.expected.empty() ? 1 : 3) << c.name << " into " << place;
+      if (into != Into::First) {
+        EXPECT_EQ(PixelsOf(first), aPixels) << c.name << " into " << place;
+      }
+      if (into != Into::Second) {
+        EXPECT_EQ(PixelsOf(second), bPixels) << c.name << " into " << place;
+      }
+      for (const RegionHandle r : {first, second, apart}) gdi::DeleteObject(r);
+    }
   }
 }
 
