@@ -1,6 +1,6 @@
 // What the strip asks of the Windows window manager: a change of the work area
 // docks it again at the area's left and bottom edges; a timer switched off and on in
-// its own event, and timers in the loops of menus, message boxes and modal forms.
+// its own event, and timers in the loops of menus, boxes, modal forms and moves.
 // These read Windows state (messages of the real window).
 #include <gtest/gtest.h>
 
@@ -147,10 +147,11 @@ TEST(TimerEvent, OffDuringItsOwnEventHoldsTheNextEventsBack) {
 }
 
 // The program's own loops keep the timers' time; a loop that the system runs (the
-// popup menu's, a message box's) and a modal form's loop must run the events too,
-// as they run a WM_TIMER. Each case opens its loop and lets the timer's third event
-// in it close the loop; a thread timer closes it after 3 s if the events do not come.
-TEST_F(LoopsOfTheSystem, TimersTickInTheLoopsOfMenusBoxesAndModalForms) {
+// popup menu's, a message box's, the one that moves a window) and a modal form's
+// loop must run the events too, as they run a WM_TIMER. Each case opens its loop and
+// lets the timer's third event in it close the loop; a thread timer closes it after
+// 3 s if the events do not come.
+TEST_F(LoopsOfTheSystem, TimersTickInEveryLoopThatRuns) {
   using namespace std::chrono_literals;
   testing_support::CanvasForm modal;
   const struct {
@@ -168,6 +169,9 @@ TEST_F(LoopsOfTheSystem, TimersTickInTheLoopsOfMenusBoxesAndModalForms) {
        },
        [] { platform::EndNativeLoops(); }},
       {"a modal form", [&modal] { modal.ShowModal(); }, [&modal] { modal.Unload(); }},
+      {"moving a window with the keyboard",
+       [this] { ::SendMessageW(window_, WM_SYSCOMMAND, SC_MOVE, 0); },
+       [this] { ::PostMessageW(window_, WM_KEYDOWN, VK_RETURN, 0); }},
   };
   for (const auto& loop : loops) {
     bool open = false;
