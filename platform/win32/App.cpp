@@ -90,18 +90,9 @@ void DoEvents() {
   const bool inputElsewhere = FormEvents::MenuLoopRunning() || ModalFormOpen();
   const UINT which = inputElsewhere ? PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE : 0;
   FormEvents::ComposePending();
-  // Asking whether anything is queued, unlike a look that takes nothing, leaves the
-  // main loop's wait as it was set up, so the wait need not set it up again. Every
-  // kind of message is named: QS_ALLINPUT of the newer headers holds touch and pointer
-  // bits that Wine refuses, answering 0 whatever is queued.
-  constexpr UINT kAnyMessage = QS_KEY | QS_MOUSE | QS_RAWINPUT | QS_POSTMESSAGE |
-                               QS_ALLPOSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY |
-                               QS_SENDMESSAGE;
   MSG message;
   bool quit = false;
-  const bool queued = HIWORD(::GetQueueStatus(kAnyMessage)) != 0;
-  while (queued && !ExceptionKept() &&
-         ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
+  while (!ExceptionKept() && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
     if (message.message == WM_QUIT) {
       ::PostQuitMessage(static_cast<int>(message.wParam));
       quit = true;
