@@ -204,10 +204,9 @@ void DrawFloor(BareWindow& canvas, const std::vector<Placed>& shapes, FloorLaps&
 
 void RunEvents(Clock::duration length, int wakeMs, const std::function<bool()>& keepGoing) {
   const Clock::time_point end = Clock::now() + length;
-  MSG message;
   while (Clock::now() < end) {
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(wakeMs), QS_ALLINPUT);
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    platform::App::DoEvents();  // the game's timers run in the program's own loops
     if (keepGoing && !keepGoing()) return;
   }
 }

@@ -2,11 +2,11 @@
 # The wineserver requests that a tick of idle play makes, by name, under Wine: the
 # real game, started with a click on "Click!" and left without input, next to
 # tovrel_bench --bare-timer, each traced with WINEDEBUG=+server for SECONDS (6
-# unless told). Only the main thread counts (the one that receives the timer's
-# WM_TIMER), over the ticks after the first 40, so the start-up is not in it. Each
-# request is a round trip to wineserver; the wake-ups that bench/idle_cpu.sh counts
-# miss those whose reply is ready before the program waits for it. Prints figures;
-# never fails on them.
+# unless told). Only the main thread counts (the one that polls the keys), over the
+# ticks after the first 40, so the start-up is not in it. Each request is a round
+# trip to wineserver; the wake-ups that bench/idle_cpu.sh counts miss those whose
+# reply is ready before the program waits for it. Prints figures; never fails on
+# them.
 #   bench/wine_requests.sh BIN_DIR [SECONDS]
 # BIN_DIR holds Tovrel.exe and tovrel_bench.exe; TOVREL_BUILD_DIR names the build
 # folder whose Wine prefix is used (build/ unless told).
@@ -43,21 +43,26 @@ trace() {
 }
 
 # "mean median ticks name=mean ..." of the main thread's requests a tick, over the
-# ticks after the first 40 (the last, cut short by the end, left out). The median
-# is an unchanged tick; the mean has the ticks that move something.
+# ticks after the first 40 (the last, cut short by the end, left out). The main
+# thread is the one that polls the keys; a tick begins at each of its questions for
+# the foreground window, which every tick asks once, however its loop gets to the
+# timer's event (a WM_TIMER fetched from the queue, or a wait that ran out). The
+# median is an unchanged tick; the mean has the ticks that move something.
 requests_a_tick() {
   awk '
-    match($0, /^[0-9a-f]+: get_message\(\) = 0 \{ win=[0-9a-f]+, msg=00000113/) {
-      if (main == "") main = substr($0, 1, index($0, ":") - 1)
-      if (substr($0, 1, index($0, ":") - 1) == main) {
+    function thread_of(line) { return substr(line, 1, index(line, ":") - 1) }
+    NR == FNR {
+      if (main == "" && match($0, /^[0-9a-f]+: get_key_state\( /)) main = thread_of($0)
+      next
+    }
+    match($0, /^[0-9a-f]+: [a-z_]+\( /) {
+      if (thread_of($0) != main) next
+      name = $2; sub(/\(.*/, "", name)
+      if (name == "get_thread_input") {
         if (counting) { tick[++ticks] = this_tick; for (n in seen) kept[n] = seen[n] }
         this_tick = 0
         if (++timers == 40) { counting = 1; for (n in seen) delete seen[n] }
       }
-    }
-    match($0, /^[0-9a-f]+: [a-z_]+\( /) {
-      if (substr($0, 1, index($0, ":") - 1) != main) next
-      name = $2; sub(/\(.*/, "", name)
       ++seen[name]; ++this_tick
     }
     END {
@@ -70,7 +75,7 @@ requests_a_tick() {
       line = sprintf("%.1f %d %d", total / ticks, sorted[int((ticks + 1) / 2)], ticks)
       for (k in kept) if (kept[k] / ticks >= 0.05) line = line sprintf(" %s=%.1f", k, kept[k] / ticks)
       print line
-    }' "$1"
+    }' "$1" "$1"
 }
 
 start_display

@@ -7,6 +7,7 @@
 #include "platform/Form.h"
 #include "platform/Handlers.h"
 #include "platform/Script.h"
+#include "platform/win32/DueTimers.h"
 #include "platform/win32/Executable.h"
 #include "platform/win32/FormNative.h"
 
@@ -90,27 +91,53 @@ void DoEvents() {
   const UINT which = inputElsewhere ? PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE : 0;
   FormEvents::ComposePending();
   MSG message;
+  bool quit = false;
   while (!ExceptionKept() && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | which)) {
     if (message.message == WM_QUIT) {
       ::PostQuitMessage(static_cast<int>(message.wParam));
+      quit = true;
       break;
     }
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
+  if (!quit) win32::RunDueTimers();
   RethrowKept();
 }
 
+namespace {
+
+// A message or the timers' events, dispatched by the program's main loop: what
+// they change is composed when they return.
+template <typename Dispatch>
+void DispatchInMainLoop(Dispatch&& dispatch) {
+  {
+    FormEvents::mainLoopDispatching = true;
+    AtScopeEnd dispatched([] { FormEvents::mainLoopDispatching = false; });
+    dispatch();
+  }
+  FormEvents::ComposePending();
+}
+
+}  // namespace
+
+// After a message the loop looks at the queue again before it waits. After the
+// timers' events it waits at once: the wait sees whatever was queued meanwhile, and
+// a tick has serviced the queue at its end already, so an idle tick asks the window
+// server nothing beyond the wait and the tick's own questions.
 int Run() {
   MSG message;
-  while (!ExceptionKept() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&message);
-    {
-      FormEvents::mainLoopDispatching = true;
-      AtScopeEnd dispatched([] { FormEvents::mainLoopDispatching = false; });
-      ::DispatchMessageW(&message);
+  bool lookFirst = true;
+  while (!ExceptionKept()) {
+    if (!lookFirst && !win32::WaitForMessageOrTimer()) {
+      DispatchInMainLoop([] { win32::RunDueTimers(); });
+      continue;
     }
-    FormEvents::ComposePending();
+    lookFirst = ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE;
+    if (!lookFirst) continue;
+    if (message.message == WM_QUIT) break;
+    ::TranslateMessage(&message);
+    DispatchInMainLoop([&message] { ::DispatchMessageW(&message); });
   }
   RethrowKept();
   return 0;

@@ -6,6 +6,7 @@
 #include "platform/Handlers.h"
 #include "platform/Scale.h"
 #include "platform/Screen.h"
+#include "platform/win32/DueTimers.h"
 #include "platform/win32/FormNative.h"
 
 namespace platform {
@@ -160,10 +161,18 @@ LRESULT FormEvents::Handle(Form& formRef, HWND hwnd, UINT message, WPARAM wParam
       }
       return 0;
     case WM_ENTERMENULOOP:
+      if (!form->native_->inMenuLoop) win32::SystemLoopBegins();
       form->native_->inMenuLoop = true;
       break;
     case WM_EXITMENULOOP:
+      if (form->native_->inMenuLoop) win32::SystemLoopEnds();
       form->native_->inMenuLoop = false;
+      break;
+    case WM_ENTERSIZEMOVE:  // the system's loop that moves the window
+      win32::SystemLoopBegins();
+      break;
+    case WM_EXITSIZEMOVE:
+      win32::SystemLoopEnds();
       break;
     case WM_SETTINGCHANGE:
       if (wParam == SPI_SETWORKAREA) form->Form_WorkAreaChanged();

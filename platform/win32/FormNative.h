@@ -57,7 +57,8 @@ struct FormEvents {
   // serviced.
   static void ComposePending();
 
-  // True while the program's main loop (App::Run) dispatches a message.
+  // True while the program's main loop (App::Run) dispatches a message or runs
+  // the timers' events.
   static bool mainLoopDispatching;
   // How many calls of the window procedure are running, one inside the other.
   static int windowProcDepth;

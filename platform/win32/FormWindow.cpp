@@ -10,6 +10,7 @@
 #include "platform/Scale.h"
 #include "platform/Screen.h"
 #include "platform/win32/Dpi.h"
+#include "platform/win32/DueTimers.h"
 #include "platform/win32/FormNative.h"
 
 namespace platform {
@@ -105,6 +106,11 @@ void Form::CreateWindowNow() {
 
 void Form::DestroyWindowNow() {
   HWND hwnd = native_->window;
+  // A menu's loop ends with its window, which gets no word of it any more.
+  if (native_->inMenuLoop) {
+    native_->inMenuLoop = false;
+    win32::SystemLoopEnds();
+  }
   ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
   ::DestroyWindow(hwnd);
 }
@@ -152,8 +158,11 @@ void Form::ShowModal() {
     MSG message;
     while (loaded_ && !ExceptionKept()) {
       FormEvents::ComposePending();
-      const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
-      if (got <= 0) {
+      if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (!win32::WaitForMessageOrTimer()) win32::RunDueTimers();
+        continue;
+      }
+      if (message.message == WM_QUIT) {
         ::PostQuitMessage(static_cast<int>(message.wParam));
         break;
       }

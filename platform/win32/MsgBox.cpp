@@ -3,6 +3,7 @@
 #include "platform/App.h"
 #include "platform/Handlers.h"
 #include "platform/Script.h"
+#include "platform/win32/DueTimers.h"
 #include "platform/win32/FormNative.h"
 
 namespace platform {
@@ -18,6 +19,7 @@ void MsgBox(const std::wstring& text, MsgBoxIcon icon) {
   }
   UINT style = MB_OK | MB_TASKMODAL | MB_SETFOREGROUND;
   if (icon == MsgBoxIcon::Exclamation) style |= MB_ICONEXCLAMATION;
+  const win32::SystemLoopScope systemLoop;  // the timers tick in the box's loop
   ::MessageBoxW(nullptr, text.c_str(), App::Title().c_str(), style);
   RethrowKept();
 }

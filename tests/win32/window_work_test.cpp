@@ -1,16 +1,21 @@
 // What the strip asks of the Windows window manager: a change of the work area
-// docks it again at the area's left and bottom edges; a timer switched off and on in its own event. These read Windows
-// state (messages of the real window).
+// docks it again at the area's left and bottom edges; a timer switched off and on in
+// its own event, and timers in the loops of menus, boxes, modal forms and moves.
+// These read Windows state (messages of the real window).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include "platform/win32/Native.h"
 
 #include "game/Form1.h"
 #include "game/Module1.h"
 #include "platform/App.h"
+#include "platform/Handlers.h"
+#include "platform/MsgBox.h"
+#include "platform/Script.h"
 #include "platform/Timer.h"
 #include "tests/CanvasForm.h"
 #include "tests/GameFixture.h"
@@ -31,6 +36,8 @@ class WindowDocking : public testing_support::GameTest {
   Form1* game_ = nullptr;
   HWND window_ = nullptr;
 };
+
+class LoopsOfTheSystem : public WindowDocking {};
 
 }  // namespace
 
@@ -136,5 +143,48 @@ TEST(TimerEvent, OffDuringItsOwnEventHoldsTheNextEventsBack) {
       EXPECT_EQ(events, 1) << c.what << ": an event ran while the timer was off";
       EXPECT_EQ(g_timerMessages, 0) << c.what << ": the window's timer still runs";
     }
+  }
+}
+
+// The program's own loops keep the timers' time; a loop that the system runs (the
+// popup menu's, a message box's, the one that moves a window) and a modal form's
+// loop must run the events too, as they run a WM_TIMER. Each case opens its loop and
+// lets the timer's third event in it close the loop; a thread timer closes it after
+// 3 s if the events do not come.
+TEST_F(LoopsOfTheSystem, TimersTickInEveryLoopThatRuns) {
+  using namespace std::chrono_literals;
+  testing_support::CanvasForm modal;
+  const struct {
+    const char* what;
+    std::function<void()> open;
+    std::function<void()> close;
+  } loops[] = {
+      {"the popup menu",
+       [this] { game_->Form_MouseDown(platform::MouseButton::Right, 0, 300, 300); },
+       [] { testing_support::ClosePopupMenu(); }},
+      {"a message box",
+       [] {
+         platform::script::SetMessageBoxes(nullptr);  // the system's own box
+         platform::MsgBox(L"box");
+       },
+       [] { platform::EndNativeLoops(); }},
+      {"a modal form", [&modal] { modal.ShowModal(); }, [&modal] { modal.Unload(); }},
+      {"moving a window with the keyboard",
+       [this] { ::SendMessageW(window_, WM_SYSCOMMAND, SC_MOVE, 0); },
+       [this] { ::PostMessageW(window_, WM_KEYDOWN, VK_RETURN, 0); }},
+  };
+  for (const auto& loop : loops) {
+    bool open = false;
+    int eventsInLoop = 0;
+    platform::Timer probe(*game_, 50, [&] {
+      if (open && ++eventsInLoop == 3) loop.close();
+    });
+    testing_support::LoopTimer giveUp(3s, [&](int) { loop.close(); });
+    probe.SetEnabled(true);
+    open = true;
+    loop.open();
+    open = false;
+    probe.SetEnabled(false);
+    EXPECT_GE(eventsInLoop, 3) << loop.what << ": the timer did not tick in it";
   }
 }
