@@ -184,7 +184,8 @@ run_wine() {
   kill "$game_pid" 2>/dev/null || true
 
   local bare_cpu bare_server bare_x bare_ns
-  read -r bare_cpu bare_server bare_x bare_ns bare_wakeups < <(run_wine_bench)
+  run_wine_bench "$game_dir/bare.txt"
+  read -r bare_cpu bare_server bare_x bare_ns bare_wakeups <"$game_dir/bare.txt"
 
   local game_total=$((game_cpu + game_server))
   local bare_total=$((bare_cpu + bare_server))
@@ -198,7 +199,8 @@ run_wine() {
   print_wakeups "$game_wakeups" "$bare_wakeups"
   if [ "$with_redraw" = 1 ]; then
     local redraw_cpu redraw_server redraw_x redraw_ns redraw_wakeups
-    read -r redraw_cpu redraw_server redraw_x redraw_ns redraw_wakeups < <(run_wine_bench --redraw)
+    run_wine_bench "$game_dir/redraw.txt" --redraw
+    read -r redraw_cpu redraw_server redraw_x redraw_ns redraw_wakeups <"$game_dir/redraw.txt"
     printf '  %-34s game %5d  wineserver %5d  together %5d  (Xvfb %d)\n' \
       "bare timer redrawing the board:" "$redraw_cpu" "$redraw_server" \
       "$((redraw_cpu + redraw_server))" "$redraw_x"
@@ -206,15 +208,18 @@ run_wine() {
   fi
 }
 
-# tovrel_bench.exe --bare-timer (and the options given) on a fresh wineserver;
-# prints what measure_wine prints.
+# tovrel_bench.exe --bare-timer (and the options after the first) on a fresh
+# wineserver; writes what measure_wine prints to the file named first. It runs in
+# this shell, not in a subshell, so that the display and wineserver it starts are
+# the ones the next fresh_wine and the end stop.
 run_wine_bench() {
+  local figures=$1; shift
   fresh_wine
   "${pin[@]}" "$WINE64" "$bin_dir/tovrel_bench.exe" --bare-timer "$((seconds + settle_seconds + 2))" \
     "$@" </dev/null >/dev/null 2>&1 &
   local bench_pid=$!
   sleep "$settle_seconds"
-  measure_wine tovrel_bench.exe
+  measure_wine tovrel_bench.exe >"$figures"
   wait "$bench_pid" || true
 }
 
