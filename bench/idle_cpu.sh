@@ -198,9 +198,9 @@ run_wine() {
   print_run_times "$game_ns" "$bare_ns" "game + wineserver"
   print_wakeups "$game_wakeups" "$bare_wakeups"
   if [ "$with_redraw" = 1 ]; then
-    local redraw_cpu redraw_server redraw_x redraw_ns redraw_wakeups
+    local redraw_cpu redraw_server redraw_x redraw_ns
     run_wine_bench "$game_dir/redraw.txt" --redraw
-    read -r redraw_cpu redraw_server redraw_x redraw_ns redraw_wakeups <"$game_dir/redraw.txt"
+    read -r redraw_cpu redraw_server redraw_x redraw_ns _ <"$game_dir/redraw.txt"
     printf '  %-34s game %5d  wineserver %5d  together %5d  (Xvfb %d)\n' \
       "bare timer redrawing the board:" "$redraw_cpu" "$redraw_server" \
       "$((redraw_cpu + redraw_server))" "$redraw_x"
@@ -246,7 +246,7 @@ run_native() {
 
   # The redrawing floor, when asked for, on a display of its own as well; without
   # it, its figures stay 0 and its own process is this shell's, never read.
-  local redraw_xvfb= redraw_pid=
+  local redraw_xvfb='' redraw_pid=''
   if [ "$with_redraw" = 1 ]; then
     start_display
     redraw_xvfb=$XVFB_PID
@@ -276,7 +276,7 @@ run_native() {
   wait "$game_pid" 2>/dev/null || true
   wait "$bare_pid" || true
   [ -z "$redraw_pid" ] || wait "$redraw_pid" || true
-  kill "$game_xvfb" "$bare_xvfb" $redraw_xvfb 2>/dev/null || true
+  kill "$game_xvfb" "$bare_xvfb" ${redraw_xvfb:+"$redraw_xvfb"} 2>/dev/null || true
   XVFB_PID=
   started_pids=()
 
