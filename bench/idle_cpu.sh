@@ -10,7 +10,10 @@
 # instead of starting it.
 #   bench/idle_cpu.sh BIN_DIR [SECONDS] [play|wait]
 # TOVREL_PIN_CPU=N keeps the measured programs (and wineserver) on processor N;
-# the virtual displays stay free.
+# the virtual displays stay free. TOVREL_IDLE_REDRAW=1 measures a third program
+# as well, tovrel_bench --bare-timer --redraw, the bare timer whose ticks also
+# redraw the idle board with nothing skipped, and prints the run times of all three
+# on one line and their ratios.
 # BIN_DIR decides the build that is measured:
 # - Tovrel.exe and tovrel_bench.exe (the Windows build): under Wine, each with a
 #   fresh wineserver, whose jiffies count with the program's. TOVREL_BUILD_DIR
@@ -35,6 +38,7 @@ settle_seconds=2  # start-up, before the measured time begins
 pin=()
 [ -z "${TOVREL_PIN_CPU:-}" ] || pin=(taskset -c "$TOVREL_PIN_CPU")
 clock_ticks=$(getconf CLK_TCK)
+with_redraw=${TOVREL_IDLE_REDRAW:-0}
 
 if [ -f "$bin_dir/Tovrel.exe" ]; then
   mode=wine
@@ -179,14 +183,9 @@ run_wine() {
   read -r game_cpu game_server game_x game_ns game_wakeups < <(measure_wine Tovrel.exe)
   kill "$game_pid" 2>/dev/null || true
 
-  fresh_wine
-  "${pin[@]}" "$WINE64" "$bin_dir/tovrel_bench.exe" --bare-timer "$((seconds + settle_seconds + 2))" \
-    </dev/null >/dev/null 2>&1 &
-  local bare_pid=$!
-  sleep "$settle_seconds"
   local bare_cpu bare_server bare_x bare_ns
-  read -r bare_cpu bare_server bare_x bare_ns bare_wakeups < <(measure_wine tovrel_bench.exe)
-  wait "$bare_pid" || true
+  run_wine_bench "$game_dir/bare.txt"
+  read -r bare_cpu bare_server bare_x bare_ns bare_wakeups <"$game_dir/bare.txt"
 
   local game_total=$((game_cpu + game_server))
   local bare_total=$((bare_cpu + bare_server))
@@ -198,6 +197,30 @@ run_wine() {
   print_ratio "$game_total" "$bare_total"
   print_run_times "$game_ns" "$bare_ns" "game + wineserver"
   print_wakeups "$game_wakeups" "$bare_wakeups"
+  if [ "$with_redraw" = 1 ]; then
+    local redraw_cpu redraw_server redraw_x redraw_ns
+    run_wine_bench "$game_dir/redraw.txt" --redraw
+    read -r redraw_cpu redraw_server redraw_x redraw_ns _ <"$game_dir/redraw.txt"
+    printf '  %-34s game %5d  wineserver %5d  together %5d  (Xvfb %d)\n' \
+      "bare timer redrawing the board:" "$redraw_cpu" "$redraw_server" \
+      "$((redraw_cpu + redraw_server))" "$redraw_x"
+    print_three_run_times "$game_ns" "$bare_ns" "$redraw_ns" "with wineserver"
+  fi
+}
+
+# tovrel_bench.exe --bare-timer (and the options after the first) on a fresh
+# wineserver; writes what measure_wine prints to the file named first. It runs in
+# this shell, not in a subshell, so that the display and wineserver it starts are
+# the ones the next fresh_wine and the end stop.
+run_wine_bench() {
+  local figures=$1; shift
+  fresh_wine
+  "${pin[@]}" "$WINE64" "$bin_dir/tovrel_bench.exe" --bare-timer "$((seconds + settle_seconds + 2))" \
+    "$@" </dev/null >/dev/null 2>&1 &
+  local bench_pid=$!
+  sleep "$settle_seconds"
+  measure_wine tovrel_bench.exe >"$figures"
+  wait "$bench_pid" || true
 }
 
 # --- Native ----------------------------------------------------------------------------
@@ -220,20 +243,40 @@ run_native() {
     </dev/null >/dev/null 2>&1 &
   local bare_pid=$!
   started_pids+=("$bare_xvfb" "$bare_pid")
+
+  # The redrawing floor, when asked for, on a display of its own as well; without
+  # it, its figures stay 0 and its own process is this shell's, never read.
+  local redraw_xvfb='' redraw_pid=''
+  if [ "$with_redraw" = 1 ]; then
+    start_display
+    redraw_xvfb=$XVFB_PID
+    "${pin[@]}" "$bin_dir/tovrel_bench" --bare-timer "$((seconds + settle_seconds + 2))" --redraw \
+      </dev/null >/dev/null 2>&1 &
+    redraw_pid=$!
+    started_pids+=("$redraw_xvfb" "$redraw_pid")
+  fi
   sleep "$settle_seconds"
 
   local gj0 gn0 gx0 gw0 bj0 bn0 bx0 bw0 gj1 gn1 gx1 gw1 bj1 bn1 bx1 bw1
   gj0=$(jiffies "$game_pid"); gn0=$(run_nanoseconds "$game_pid"); gx0=$(jiffies "$game_xvfb")
   bj0=$(jiffies "$bare_pid"); bn0=$(run_nanoseconds "$bare_pid"); bx0=$(jiffies "$bare_xvfb")
   gw0=$(wakeups "$game_pid"); bw0=$(wakeups "$bare_pid")
+  local rj0=0 rn0=0 rx0=0 rj1=0 rn1=0 rx1=0
+  if [ -n "$redraw_pid" ]; then
+    rj0=$(jiffies "$redraw_pid"); rn0=$(run_nanoseconds "$redraw_pid"); rx0=$(jiffies "$redraw_xvfb")
+  fi
   sleep "$seconds"
+  if [ -n "$redraw_pid" ]; then
+    rj1=$(jiffies "$redraw_pid"); rn1=$(run_nanoseconds "$redraw_pid"); rx1=$(jiffies "$redraw_xvfb")
+  fi
   gj1=$(jiffies "$game_pid"); gn1=$(run_nanoseconds "$game_pid"); gx1=$(jiffies "$game_xvfb")
   bj1=$(jiffies "$bare_pid"); bn1=$(run_nanoseconds "$bare_pid"); bx1=$(jiffies "$bare_xvfb")
   gw1=$(wakeups "$game_pid"); bw1=$(wakeups "$bare_pid")
   kill "$game_pid" 2>/dev/null || true
   wait "$game_pid" 2>/dev/null || true
   wait "$bare_pid" || true
-  kill "$game_xvfb" "$bare_xvfb" 2>/dev/null || true
+  [ -z "$redraw_pid" ] || wait "$redraw_pid" || true
+  kill "$game_xvfb" "$bare_xvfb" ${redraw_xvfb:+"$redraw_xvfb"} 2>/dev/null || true
   XVFB_PID=
   started_pids=()
 
@@ -252,6 +295,12 @@ run_native() {
   awk -v g="$((game_cpu + game_x))" -v b="$((bare_cpu + bare_x))" 'BEGIN {
     if (b > 0) printf "  ratio with the X server'"'"'s jiffies: %.2f\n", g / b
   }'
+  if [ "$with_redraw" = 1 ]; then
+    printf '  %-34s %5d jiffies  %9s ms run  (Xvfb %d jiffies)\n' "bare timer redrawing the board:" \
+      "$((rj1 - rj0))" "$(awk -v n="$((rn1 - rn0))" 'BEGIN { printf "%.1f", n / 1e6 }')" \
+      "$((rx1 - rx0))"
+    print_three_run_times "$((gn1 - gn0))" "$((bn1 - bn0))" "$((rn1 - rn0))" "the program's threads"
+  fi
 }
 
 # Prints the share of one processor and the ratio of two jiffy counts.
@@ -270,6 +319,19 @@ print_run_times() {
   awk -v g="$1" -v b="$2" -v what="$3" 'BEGIN {
     printf "  run time of %s: %.1f ms, the bare timer %.1f ms\n", what, g / 1e6, b / 1e6
     if (b > 0) printf "  ratio of the run times (schedstat): %.2f (goal: at most 1.5)\n", g / b
+  }'
+}
+
+# Prints the run times in nanoseconds of the game, the bare timer and the redrawing
+# floor (what they cover named by the fourth argument) on one line, in
+# milliseconds, and the ratios between them.
+print_three_run_times() {
+  awk -v g="$1" -v b="$2" -v r="$3" -v what="$4" 'BEGIN {
+    printf "  run times, %s (ms): game %.1f  bare timer %.1f  redrawing floor %.1f\n",
+           what, g / 1e6, b / 1e6, r / 1e6
+    if (b > 0 && r > 0)
+      printf "  ratios of the run times: game / bare %.2f  redrawing floor / bare %.2f  " \
+             "game / redrawing floor %.2f\n", g / b, r / b, g / r
   }'
 }
 

@@ -115,6 +115,7 @@ struct Options {
   long profileRedraws = 0;
   long rhythmSeconds = 0;
   long bareTimerSeconds = 0;
+  bool redraw = false;  // --redraw: the bare timer's ticks redraw the board too
   std::vector<int> hands;  // --hands: board sizes to time changed ticks at, in turn
 };
 
@@ -137,7 +138,7 @@ bool ParseHands(const char* text, std::vector<int>& hands) {
 
 [[noreturn]] void ExitWithUsage() {
   std::fprintf(stderr, "usage: tovrel_bench [--ticks N] [--seed S] [--profile N] "
-                       "[--rhythm S] [--bare-timer S] [--hands N[,N...]] "
+                       "[--rhythm S] [--bare-timer S [--redraw]] [--hands N[,N...]] "
                        "(hands from %d to %d)\n", kFewestHands, kMostHands);
   std::exit(2);
 }
@@ -156,12 +157,15 @@ Options ParseOptions(int argc, char** argv) {
       options.rhythmSeconds = std::max(1L, std::strtol(argv[++i], nullptr, 10));
     } else if (std::strcmp(argv[i], "--bare-timer") == 0 && hasValue) {
       options.bareTimerSeconds = std::max(1L, std::strtol(argv[++i], nullptr, 10));
+    } else if (std::strcmp(argv[i], "--redraw") == 0) {
+      options.redraw = true;
     } else if (std::strcmp(argv[i], "--hands") == 0 && hasValue) {
       if (!ParseHands(argv[++i], options.hands)) ExitWithUsage();
     } else {
       ExitWithUsage();
     }
   }
+  if (options.redraw && options.bareTimerSeconds == 0) ExitWithUsage();
   return options;
 }
 
@@ -662,31 +666,43 @@ void RunRhythm(long seconds) {
 
 // --- The bare timer ----------------------------------------------------------------
 
-// A window of the strip's size and outline (the first board, drawn once) with a
-// plain 50 ms timer in the system's plainest loop (GetMessage on Windows); each
-// tick asks whether the window has the focus
-// (on Windows: for the foreground window) and polls 18 keys through the platform's
-// key query, as an idle game tick reading the keyboard does at most, and draws
-// nothing. Prints the outline's pixels as the windowing system holds them, runs
-// for the given time or until a SIGTERM on Linux, then prints how many ticks it
-// ran and the CPU time this process counted (on Windows, wineserver's is not in
-// it; on Linux, the X server's).
-void RunBareTimer(long seconds) {
+// One tick of the bare timer: asks whether the window has the focus (on Windows:
+// for the foreground window) and polls 18 keys through the platform's key query,
+// as an idle game tick reading the keyboard does at most; with a board, redraws it
+// as well. Kept out of line, so that a profile can count its instructions alone.
+[[gnu::noinline]] void BareTimerTick(BareWindow& window, const std::vector<Placed>* board,
+                                     FloorLaps& laps) {
   static constexpr std::array<int, 5> kKeys = {vk::Space, vk::Left, vk::Up, vk::Right, vk::Down};
+  static volatile std::int32_t sink = 0;
+  sink = sink + static_cast<std::int32_t>(window.HasFocus());
+  for (int poll = 0; poll < 18; ++poll) {
+    sink = sink + platform::user::GetAsyncKeyState(kKeys[poll % kKeys.size()]);
+  }
+  if (board != nullptr) DrawFloor(window, *board, laps);
+}
+
+// A window of the strip's size and outline (the first board, drawn once) with a
+// plain 50 ms timer in the system's plainest loop (GetMessage on Windows), each
+// tick a BareTimerTick: without `redraw` it draws nothing; with it, it redraws the
+// first board, the board of an idle game. Prints the outline's pixels as the
+// windowing system holds them, runs for the given time or until a SIGTERM on
+// Linux, then prints how many ticks it ran, the CPU time this process counted
+// (on Windows, wineserver's is not in it; on Linux, the X server's), the outline
+// again and, with `redraw`, the redraw's steps.
+void RunBareTimer(long seconds, bool redraw) {
   mod_RGN_Data::EnsureRGNData();  // the floor draws the catalogue's shapes
   BareWindow window(0);
-  FloorLaps unused{};
-  DrawFloor(window, FirstBoard(), unused);
-  std::printf("bare timer: an outline of %d pixels\n", window.OutlinePixels());
+  const std::vector<Placed> board = FirstBoard();
+  FloorLaps laps{};
+  DrawFloor(window, board, laps);
+  const FloorLaps firstLaps = laps;
+  std::printf("bare timer: an outline of %d pixels%s\n", window.OutlinePixels(),
+              redraw ? ", redrawn every tick" : "");
   std::fflush(stdout);
   long ticks = 0;
-  volatile std::int32_t sink = 0;
   window.StartTimer(50, [&] {
     ++ticks;
-    sink = sink + static_cast<std::int32_t>(window.HasFocus());
-    for (int poll = 0; poll < 18; ++poll) {
-      sink = sink + platform::user::GetAsyncKeyState(kKeys[poll % kKeys.size()]);
-    }
+    BareTimerTick(window, redraw ? &board : nullptr, laps);
   });
   const double cpuAtStart = ProcessCpuSeconds();
   const auto start = Clock::now();
@@ -695,6 +711,16 @@ void RunBareTimer(long seconds) {
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("bare timer: %ld ticks in %.1f s, this process's CPU %.3f s%s\n", ticks, elapsed,
               ProcessCpuSeconds() - cpuAtStart, ranItsLength ? "" : ", ended by SIGTERM");
+  std::printf("bare timer: an outline of %d pixels at the end\n", window.OutlinePixels());
+  if (redraw && ticks > 0) {
+    std::printf("the redraw's steps, mean over the %ld ticks (each after the timer's sleep):\n",
+                ticks);
+    for (int step = 0; step < kFloorStepCount; ++step) {
+      laps[step] -= firstLaps[step];
+      PrintProfileLine(kFloorStepNames[step], laps[step], ticks);
+    }
+  }
+  std::fflush(stdout);
 }
 
 // --- The board at a chosen number of hands --------------------------------------------
@@ -812,7 +838,7 @@ int main(int argc, char** argv) {
   if (!PrepareSystem(&argc, &argv)) return 1;
   const Options options = ParseOptions(argc, argv);
   if (options.bareTimerSeconds > 0) {
-    RunBareTimer(options.bareTimerSeconds);
+    RunBareTimer(options.bareTimerSeconds, options.redraw);
   } else if (options.rhythmSeconds > 0) {
     RunRhythm(options.rhythmSeconds);
   } else if (!options.hands.empty()) {

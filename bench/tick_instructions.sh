@@ -6,7 +6,10 @@
 # each step's inclusive instructions over the difference of the ticks is what a
 # tick costs once the first paint and the fonts are behind it. Needs a Release
 # build with debug information (-g), so that the steps keep their names, and
-# valgrind (Debian's package of that name). Prints figures; never fails on them.
+# valgrind (Debian's package of that name). Then the same for the two floors,
+# tovrel_bench --bare-timer (focus and 18 keys a tick) and --bare-timer --redraw
+# (the idle board redrawn as well, nothing skipped), counting only inside their
+# tick, and the ratios of the three. Prints figures; never fails on them.
 #   bench/tick_instructions.sh BIN_DIR [SECONDS] [WARMUP]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
@@ -53,6 +56,7 @@ per_tick() {
   awk -v l="${long:-0}" -v s="${short:-0}" -v t="$ticks" 'BEGIN { printf "%.0f", (l - s) / t }'
 }
 
+game_tick=$(per_tick 'Form1::Timer1_Timer\(\)')
 echo "instructions an idle tick (callgrind, the $ticks ticks of $seconds s after $warmup s):"
 while IFS='|' read -r label pattern; do
   value=$(per_tick "$pattern")
@@ -83,3 +87,59 @@ ApplyRGNCanvas|mod_RGN_Proc::ApplyRGNCanvas\(
       g_main_context_check|g_main_context_check
 the label's caption|platform::Label::SetCaption\(
 EOF
+
+# The floors: the instructions of their tick function alone, over a run of the
+# given seconds, into $work/<name> (<name>.annotated, <name>.out with the ticks).
+count_floor() {
+  local name=$1 length=$2; shift 2
+  valgrind --tool=callgrind --callgrind-out-file="$work/$name" \
+    --toggle-collect='*BareTimerTick*' \
+    "$bin_dir/tovrel_bench" --bare-timer "$length" "$@" >"$work/$name.out" 2>"$work/$name.stderr"
+  callgrind_annotate --inclusive=yes --threshold=100 "$work/$name" 2>/dev/null \
+    >"$work/$name.annotated"
+}
+
+floor_ticks() {
+  sed -n 's/^bare timer: \([0-9]*\) ticks in.*/\1/p' "$work/$1.out"
+}
+
+# What a floor's tick costs for the step matching PATTERN: the difference of the
+# longer and the shorter run over the difference of their ticks.
+floor_per_tick() {
+  local name=$1 pattern=$2 long short ticks
+  long=$(count_in "$name-long" "$pattern")
+  short=$(count_in "$name-short" "$pattern")
+  ticks=$(($(floor_ticks "$name-long") - $(floor_ticks "$name-short")))
+  awk -v l="${long:-0}" -v s="${short:-0}" -v t="$ticks" 'BEGIN { if (t > 0) printf "%.0f", (l - s) / t }'
+}
+
+for floor in bare redraw; do
+  options=()
+  [ "$floor" = bare ] || options=(--redraw)
+  count_floor "$floor-short" "$warmup" "${options[@]}"
+  count_floor "$floor-long" "$((warmup + seconds))" "${options[@]}"
+done
+bare_tick=$(floor_per_tick bare 'BareTimerTick\(')
+redraw_tick=$(floor_per_tick redraw 'BareTimerTick\(')
+echo "instructions a tick of the floors (callgrind, $seconds s after $warmup s):"
+printf '  %-44s %8s\n' "bare timer (focus, 18 keys)" "${bare_tick:-0}"
+printf '  %-44s %8s\n' "redrawing floor (the same, and the board)" "${redraw_tick:-0}"
+while IFS='|' read -r label pattern; do
+  value=$(floor_per_tick redraw "$pattern")
+  printf '  %-44s %8s\n' "$label" "${value:-0}"
+done <<'EOF'
+  DrawFloor|bench::DrawFloor\(
+    cairo_region_create_rectangles|:cairo_region_create_rectangles \[
+    gdk_cairo_region (the clips' paths)|:gdk_cairo_region \[
+    cairo_clip|:cairo_clip \[
+    cairo_paint (copies, and the repaint's)|:cairo_paint \[
+    cairo_region_union|:cairo_region_union \[
+    XShapeCombineRectangles (both shapes)|:XShapeCombineRectangles \[
+    gtk_widget_queue_draw|:gtk_widget_queue_draw \[
+    DoEvents (the repaint)|platform::App::DoEvents\(
+EOF
+awk -v g="${game_tick:-0}" -v b="${bare_tick:-0}" -v r="${redraw_tick:-0}" 'BEGIN {
+  if (b > 0 && r > 0)
+    printf "  ratios: game / bare %.2f  redrawing floor / bare %.2f  game / redrawing floor %.2f\n",
+           g / b, r / b, g / r
+}'
