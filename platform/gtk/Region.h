@@ -25,7 +25,7 @@ Region* ReferenceRegion(Region* region);
 // Lets one reference go; the last frees the region.
 void UnreferenceRegion(Region* region);
 
-using SharedRegion = CairoRef<Region, &ReferenceRegion, &UnreferenceRegion>;
+using SharedRegion = CountedRef<Region, &ReferenceRegion, &UnreferenceRegion>;
 
 // The pixels of a shared region; null for none.
 inline const pixman_region32_t* PixelsOrNull(const SharedRegion& region) {

@@ -12,26 +12,27 @@ namespace platform::gtk {
 // A counted reference to an object, null for none. Copies share the object (its
 // own functions count the references); the last holder to let go destroys it.
 template <typename Object, Object* (*AddReference)(Object*), void (*Destroy)(Object*)>
-class CairoRef {
+class CountedRef {
  public:
-  CairoRef() = default;
+  CountedRef() = default;
 
   // Takes over the reference that the caller holds: what a create or copy function
   // returned.
-  static CairoRef Adopt(Object* object) {
-    CairoRef held;
+  static CountedRef Adopt(Object* object) {
+    CountedRef held;
     held.object_ = object;
     return held;
   }
   // A reference of its own to an object that someone else holds.
-  static CairoRef Share(Object* object) {
+  static CountedRef Share(Object* object) {
     return Adopt(object != nullptr ? AddReference(object) : nullptr);
   }
 
-  ~CairoRef() { Reset(); }
-  CairoRef(const CairoRef& other) : object_(other.object_ != nullptr ? AddReference(other.object_) : nullptr) {}
-  CairoRef(CairoRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  CairoRef& operator=(CairoRef other) noexcept {
+  ~CountedRef() { Reset(); }
+  CountedRef(const CountedRef& other)
+      : object_(other.object_ != nullptr ? AddReference(other.object_) : nullptr) {}
+  CountedRef(CountedRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  CountedRef& operator=(CountedRef other) noexcept {
     std::swap(object_, other.object_);
     return *this;
   }
@@ -49,7 +50,7 @@ class CairoRef {
 
 // An image surface shared by reference: a step that keeps one can draw it again
 // later, and its address is not reused by another image meanwhile.
-using SharedImage = CairoRef<cairo_surface_t, &cairo_surface_reference, &cairo_surface_destroy>;
+using SharedImage = CountedRef<cairo_surface_t, &cairo_surface_reference, &cairo_surface_destroy>;
 
 // A new RGB24 image surface of that size, its pixels undefined.
 inline SharedImage NewImage(int width, int height) {
