@@ -184,18 +184,25 @@ bool DrawsInLabelPixels(cairo_t* cr) {
          scaleY == 1;
 }
 
-// Captions that need Pango's layout beyond one font's glyphs in a row: line breaks
-// and the other controls, and the scripts written from right to left, which Pango
-// orders.
+// Captions that need Pango's layout beyond one run of one font's glyphs: line
+// breaks and the other controls, the scripts written from right to left, which
+// Pango orders, and more than one script, which Pango shapes run by run, each with
+// its script's rules of the font.
 bool NeedsLayout(const std::wstring& caption) {
   hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  hb_script_t only = HB_SCRIPT_COMMON;
   for (const wchar_t character : caption) {
     const auto code = static_cast<hb_codepoint_t>(character);
     const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
     if (control || code == 0x2028 || code == 0x2029) return true;
-    if (hb_script_get_horizontal_direction(hb_unicode_script(unicode, code)) == HB_DIRECTION_RTL) {
-      return true;
+    const hb_script_t script = hb_unicode_script(unicode, code);
+    if (hb_script_get_horizontal_direction(script) == HB_DIRECTION_RTL) return true;
+    if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED ||
+        script == HB_SCRIPT_UNKNOWN) {
+      continue;
     }
+    if (only != HB_SCRIPT_COMMON && script != only) return true;
+    only = script;
   }
   return false;
 }

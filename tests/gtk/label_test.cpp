@@ -54,6 +54,8 @@ const Lettering kLetterings[] = {
      false},
     {"a face with a bold of its own, kerned pairs", L"MS Sans Serif", 8, true, L"AVAWAy To", false},
     {"a serif face, not bold", L"Times New Roman", 12, false, L"Tovrel 1.0", false},
+    {"Latin and Japanese letters in one font, each its own run", L"ＭＳ Ｐゴシック", 9, false,
+     L"Best 得点", false},
     {"Japanese in a Western font: Pango's fallback fonts", L"MS Sans Serif", 9, false,
      L"最高得点", true},
     {"a caption partly in letters the font lacks", L"MS Sans Serif", 9, true, L"Best 得点", true},
