@@ -7,7 +7,9 @@
 # the figure. Prints each time and their ratio; never fails on the figures.
 #   bench/startup.sh BIN_DIR
 # TOVREL_PIN_CPU=N keeps the measured programs on processor N (the watcher runs
-# elsewhere).
+# elsewhere). TOVREL_STARTUP_CALLGRIND=DIR runs both under callgrind instead, ended
+# at their map, and prints the instructions each ran (profiles DIR/tovrel.out and
+# DIR/bare.out, for callgrind_annotate).
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 
@@ -38,7 +40,7 @@ start = time.monotonic()
 program = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
 mapped = None
-while mapped is None and time.monotonic() - start < 10:
+while mapped is None and time.monotonic() - start < 60:
     if not screen.pending_events():
         select.select([screen.fileno()], [], [], 0.5)
     while mapped is None and screen.pending_events():
@@ -55,6 +57,27 @@ print("%.1f" % ((mapped - start) * 1000))
 PY
   stop_display
 }
+
+# The instructions of a callgrind profile, all threads.
+instructions() {
+  callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
+}
+
+if [ -n "${TOVREL_STARTUP_CALLGRIND:-}" ]; then
+  out=$(realpath "$TOVREL_STARTUP_CALLGRIND")
+  mkdir -p "$out"
+  time_to_window Form1 "${pin[@]}" valgrind --tool=callgrind \
+    "--callgrind-out-file=$out/tovrel.out" "$bin_dir/tovrel" >/dev/null
+  time_to_window tovrel_bench "${pin[@]}" valgrind --tool=callgrind \
+    "--callgrind-out-file=$out/bare.out" "$bin_dir/tovrel_bench" --bare-timer 20 >/dev/null
+  game=$(instructions "$out/tovrel.out")
+  bare=$(instructions "$out/bare.out")
+  echo "instructions to the window mapped: tovrel $game, the bare window $bare"
+  awk -v g="$game" -v b="$bare" 'BEGIN {
+    if (b > 0) printf "ratio of the instructions, tovrel / bare window: %.2f\n", g / b
+  }'
+  exit 0
+fi
 
 game=$(time_to_window Form1 "${pin[@]}" "$bin_dir/tovrel")
 bare=$(time_to_window tovrel_bench "${pin[@]}" "$bin_dir/tovrel_bench" --bare-timer 5)

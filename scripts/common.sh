@@ -19,7 +19,7 @@ as_root() {
 # (the strip on Wayland compositors) and a Japanese font for its messages and menu.
 TOVREL_NATIVE_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libpixman-1-dev libxext-dev
                         libgtk-layer-shell-dev libwayland-dev libfontconfig-dev
-                        fonts-ipafont-gothic)
+                        libharfbuzz-dev libfreetype-dev fonts-ipafont-gothic)
 # Without a display run.sh shows the game on Xvfb and saves a screenshot of it.
 TOVREL_HEADLESS_PACKAGES=(xvfb imagemagick)
 # The Windows program: the MinGW-w64 cross compiler, Wine with a Japanese locale

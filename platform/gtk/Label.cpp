@@ -1,7 +1,16 @@
-// Labels on Linux: the caption laid out by Pango in the label's font and drawn by
-// cairo into its box, clipped to the box, over a transparent background.
+// Labels on Linux: the caption shaped in the label's font and drawn by cairo into
+// its box, clipped to the box, over a transparent background. Where the installed
+// font has every character, the label shapes with HarfBuzz and draws that font's
+// glyphs itself, placed as Pango places them; otherwise Pango lays the caption out,
+// with the fonts it falls back to for the characters the font lacks. Pango's font
+// look-up ranks every font on the system, which costs more than the rest of the
+// label's start.
 #include "platform/Label.h"
 
+#include <cairo-ft.h>
+#include <hb-ft.h>
+#include <hb-ot.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -39,9 +48,34 @@ struct CaptionLayout {
   }
 };
 
+// The caption as the installed font's glyphs, placed from the box's top left.
+struct CaptionGlyphs {
+  std::wstring caption;
+  std::vector<cairo_glyph_t> glyphs;
+  bool shaped = false;
+};
+
+// The installed font, made for cairo at the first caption it draws.
+struct DirectFont {
+  gtk::FontPattern installed;  // null: Pango draws every caption
+  double pixels = 0;
+  bool bold = false;
+  cairo_font_face_t* face = nullptr;
+  cairo_scaled_font_t* scaled = nullptr;
+  cairo_font_options_t* options = nullptr;  // those the scaled font was made with
+  double ascent = 0;                        // whole pixels, as Pango rounds it
+  CaptionGlyphs caption;
+  ~DirectFont() {
+    if (scaled != nullptr) cairo_scaled_font_destroy(scaled);
+    if (face != nullptr) cairo_font_face_destroy(face);
+    if (options != nullptr) cairo_font_options_destroy(options);
+  }
+};
+
 struct Label::Native {
   PangoFontDescription* font = nullptr;
   const Label* label = nullptr;  // leaves the screen reader's view with its font
+  DirectFont direct;
   CaptionLayout caption;
   PaintedLabel last;
   ~Native() {
@@ -54,8 +88,9 @@ void Label::NativeDeleter::operator()(Native* native) const { delete native; }
 // The character height in pixels is the point size at 96 dots per inch, as
 // Windows makes a font of that size.
 void Label::Create() {
+  gtk::LabelFont found = gtk::FindLabelFont(design_.font.name, design_.font.bold);
   PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family(font, gtk::PangoFamilies(design_.font.name).c_str());
+  pango_font_description_set_family(font, found.families.c_str());
   const double pixels = std::round(design_.font.points * 96.0 / 72.0);
   pango_font_description_set_absolute_size(font, pixels * PANGO_SCALE);
   pango_font_description_set_weight(font, design_.font.bold ? PANGO_WEIGHT_BOLD
@@ -63,6 +98,9 @@ void Label::Create() {
   native_.reset(new Native);
   native_->font = font;
   native_->label = this;
+  native_->direct.installed = std::move(found.installed);
+  native_->direct.pixels = pixels;
+  native_->direct.bold = design_.font.bold;
 }
 
 namespace {
@@ -135,9 +173,136 @@ PangoLayout* LayoutFor(cairo_t* cr, CaptionLayout& kept, const std::wstring& cap
   return kept.layout;
 }
 
-// The caption drawn by Pango, clipped to the box.
+// The font's glyphs are placed as Pango places them on a surface whose pixels are
+// the label's: no other scale or transformation between them.
+bool DrawsInLabelPixels(cairo_t* cr) {
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(cairo_get_target(cr), &scaleX, &scaleY);
+  return matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0 && scaleX == 1 &&
+         scaleY == 1;
+}
+
+// Captions that need Pango's layout beyond one run of one font's glyphs: line
+// breaks and the other controls, the scripts written from right to left, which
+// Pango orders, and more than one script, which Pango shapes run by run, each with
+// its script's rules of the font.
+bool NeedsLayout(const std::wstring& caption) {
+  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  hb_script_t only = HB_SCRIPT_COMMON;
+  for (const wchar_t character : caption) {
+    const auto code = static_cast<hb_codepoint_t>(character);
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    if (control || code == 0x2028 || code == 0x2029) return true;
+    const hb_script_t script = hb_unicode_script(unicode, code);
+    if (hb_script_get_horizontal_direction(script) == HB_DIRECTION_RTL) return true;
+    if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED ||
+        script == HB_SCRIPT_UNKNOWN) {
+      continue;
+    }
+    if (only != HB_SCRIPT_COMMON && script != only) return true;
+    only = script;
+  }
+  return false;
+}
+
+// The installed font as cairo's, for the surface's font options; false when it
+// cannot be loaded.
+bool MakeScaledFont(DirectFont& font, const cairo_font_options_t* options) {
+  if (font.scaled != nullptr && cairo_font_options_equal(font.options, options)) return true;
+  if (font.scaled != nullptr) cairo_scaled_font_destroy(font.scaled);
+  if (font.face != nullptr) cairo_font_face_destroy(font.face);
+  if (font.options != nullptr) cairo_font_options_destroy(font.options);
+  font.scaled = nullptr;
+  font.face = nullptr;
+  font.options = cairo_font_options_copy(options);
+  font.caption = CaptionGlyphs{};
+  const gtk::FontPattern rendered =
+      gtk::RenderedFont(font.installed.get(), font.pixels, font.bold, options);
+  if (rendered == nullptr) return false;
+  font.face = cairo_ft_font_face_create_for_pattern(rendered.get());
+  cairo_matrix_t size, identity;
+  cairo_matrix_init_scale(&size, font.pixels, font.pixels);
+  cairo_matrix_init_identity(&identity);
+  font.scaled = cairo_scaled_font_create(font.face, &size, &identity, options);
+  if (cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_font_extents_t extents;
+  cairo_scaled_font_extents(font.scaled, &extents);
+  font.ascent = std::ceil(extents.ascent);
+  return true;
+}
+
+// The caption shaped by HarfBuzz in the font, each advance rounded to whole pixels
+// and the first baseline at the font's ascent, as Pango lays out a line in a
+// hinted font.
+bool ShapeCaption(DirectFont& font, const std::wstring& caption) {
+  CaptionGlyphs& kept = font.caption;
+  if (kept.shaped && kept.caption == caption) return true;
+  kept = CaptionGlyphs{};
+  FT_Face face = cairo_ft_scaled_font_lock_face(font.scaled);
+  if (face == nullptr) return false;
+  hb_font_t* shaper = hb_ft_font_create_referenced(face);
+  hb_ot_font_set_funcs(shaper);
+  hb_buffer_t* buffer = hb_buffer_create();
+  static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "captions are UTF-32");
+  hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(caption.data()),
+                      static_cast<int>(caption.size()), 0, -1);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(shaper, buffer, nullptr, 0);
+  int scaleX = 1, scaleY = 1;
+  hb_font_get_scale(shaper, &scaleX, &scaleY);
+  unsigned int count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+  double pen = 0;
+  const auto pixels = [&](hb_position_t units, int scale) {
+    return scale != 0 ? units * font.pixels / scale : 0.0;
+  };
+  for (unsigned int i = 0; i < count; ++i) {
+    const double x = pen + std::round(pixels(positions[i].x_offset, scaleX));
+    const double y = font.ascent - std::round(pixels(positions[i].y_offset, scaleY));
+    kept.glyphs.push_back(cairo_glyph_t{infos[i].codepoint, x, y});
+    pen += std::floor(pixels(positions[i].x_advance, scaleX) + 0.5);
+  }
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(shaper);
+  cairo_ft_scaled_font_unlock_face(font.scaled);
+  kept.caption = caption;
+  kept.shaped = true;
+  return true;
+}
+
+// The caption in the installed font's glyphs, at the box's top left; false when
+// Pango has to lay it out.
+bool DrawInInstalledFont(cairo_t* cr, DirectFont& font, const LabelBox& box,
+                         const std::wstring& caption) {
+  if (font.installed == nullptr || NeedsLayout(caption) ||
+      !gtk::HasEveryCharacter(font.installed.get(), caption) || !DrawsInLabelPixels(cr)) {
+    return false;
+  }
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_surface_get_font_options(cairo_get_target(cr), options);
+  // Pango rounds a line's advances and ascent to whole pixels only for metrics
+  // hinted, as images have them.
+  const bool hinted = cairo_font_options_get_hint_metrics(options) != CAIRO_HINT_METRICS_OFF;
+  const bool made = hinted && MakeScaledFont(font, options);
+  cairo_font_options_destroy(options);
+  if (hinted && !made) font.installed.reset();  // a font cairo cannot load: Pango's
+  if (!made || !ShapeCaption(font, caption)) return false;
+  std::vector<cairo_glyph_t> glyphs = font.caption.glyphs;
+  for (cairo_glyph_t& glyph : glyphs) {
+    glyph.x += box.left;
+    glyph.y += box.top;
+  }
+  cairo_set_scaled_font(cr, font.scaled);
+  cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  return true;
+}
+
+// The caption drawn, clipped to the box.
 void DrawCaption(DeviceContext dc, const LabelBox& box, const LabelDesign& design,
-                 const PangoFontDescription* font, CaptionLayout& kept) {
+                 DirectFont& direct, const PangoFontDescription* font, CaptionLayout& kept) {
   gtk::DcDrawing drawing(dc);
   if (!drawing) return;
   cairo_t* cr = drawing.get();
@@ -147,8 +312,9 @@ void DrawCaption(DeviceContext dc, const LabelBox& box, const LabelDesign& desig
     gtk::SetSourceColor(cr, design.backColor);
     cairo_paint(cr);
   }
-  PangoLayout* layout = LayoutFor(cr, kept, design.caption, font);
   gtk::SetSourceColor(cr, design.foreColor);
+  if (DrawInInstalledFont(cr, direct, box, design.caption)) return;
+  PangoLayout* layout = LayoutFor(cr, kept, design.caption, font);
   cairo_move_to(cr, box.left, box.top);
   pango_cairo_show_layout(cr, layout);
 }
@@ -177,7 +343,7 @@ void Label::Paint(DeviceContext dc) {
       return;
     }
   }
-  DrawCaption(dc, BoxInPixels(), design_, native_->font, native_->caption);
+  DrawCaption(dc, BoxInPixels(), design_, native_->direct, native_->font, native_->caption);
   if (repeatable) {
     last.caption = design_.caption;
     last.box = visible;
