@@ -176,6 +176,10 @@ bool WaitForMessageOrTimer() {
   }
   const DWORD woken =
       ::MsgWaitForMultipleObjectsEx(1, &wake.handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (woken == WAIT_FAILED) {  // the loops go on with the wait's timeout alone
+    wake.handle = nullptr;
+    return true;
+  }
   if (woken != WAIT_OBJECT_0) return true;
   wake.Expired();
   return false;
