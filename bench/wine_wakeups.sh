@@ -18,6 +18,7 @@
 # programs and wineserver on processor N (0 unless told).
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
+source "$(dirname "$0")/wine_programs.sh"
 
 bin_dir=$(realpath "$1")
 seconds=${2:-5}
@@ -27,18 +28,6 @@ settle_seconds=2
 work=$(mktemp -d)
 trap 'stop_wine; stop_display; rm -rf "$work"' EXIT
 command -v perf >/dev/null || { echo "perf is missing: apt-get install linux-perf" >&2; exit 2; }
-
-# The newest process called NAME that runs in this Wine prefix.
-pid_in_prefix() {
-  local name=$1 pid
-  for pid in $(pgrep -x "${name:0:15}" | sort -rn); do  # the kernel keeps 15 characters
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
-      echo "$pid"
-      return 0
-    fi
-  done
-  return 1
-}
 
 # A fresh display and wineserver, both started on the pinned processor.
 fresh_wine() {
@@ -50,19 +39,6 @@ fresh_wine() {
   taskset -pc "$cpu" $$ >/dev/null
   use_wine_prefix "$build_dir" >/dev/null
   taskset -pc "$own" $$ >/dev/null
-}
-
-# "Click!" on the strip starts the game.
-start_the_game() {
-  local window=
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "no visible window Form1 on $DISPLAY" >&2; return 1; }
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove "$((X + 10))" "$((Y + 8))" click 1
 }
 
 # Records the main thread (the process's first) of the program called NAME into
