@@ -24,6 +24,7 @@
 #   run at the same time, each on its own display.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
+source "$(dirname "$0")/wine_programs.sh"
 
 bin_dir=$(realpath "$1")
 seconds=${2:-20}
@@ -67,21 +68,6 @@ jiffies() {
 # both run threads of their own beside the main one.
 run_nanoseconds() {
   cat "/proc/$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n }'
-}
-
-# The newest process called NAME that runs in this Wine prefix; other builds may
-# run their own wineserver and game at the same time. A Wine program carries the
-# prefix in its environment; wineserver works in the prefix's server folder,
-# named after the prefix's device and inode.
-pid_in_prefix() {
-  local name=$1 pid
-  for pid in $(pgrep -x "${name:0:15}" | sort -rn); do  # the kernel keeps 15 characters
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
-      echo "$pid"
-      return 0
-    fi
-  done
-  return 1
 }
 
 # How often the process's main thread has gone to sleep and been woken: its

@@ -12,26 +12,13 @@
 # folder whose Wine prefix is used (build/ unless told).
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
+source "$(dirname "$0")/wine_programs.sh"
 
 bin_dir=$(realpath "$1")
 seconds=${2:-6}
 build_dir=${TOVREL_BUILD_DIR:-$TOVREL_ROOT/build}
 work=$(mktemp -d)
 trap 'stop_wine; stop_display; rm -rf "$work"' EXIT
-
-# Waits for a visible window named Form1 and clicks "Click!" on it.
-start_the_game() {
-  local window=
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "no visible window Form1 on $DISPLAY" >&2; return 1; }
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove "$((X + 10))" "$((Y + 8))" click 1
-}
 
 # Starts the command under Wine with its requests traced into the file given; its
 # process id in traced_pid.

@@ -217,6 +217,16 @@ use_wine_prefix() {
   # folder it does read; checked on every run, so existing prefixes get the font too.
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
   [ -f "$fonts/marlett.ttf" ] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+  # Wine's HID bus reads joysticks through SDL, whose event thread wakes every
+  # millisecond in every prefix; the game reads no joystick, and those wake-ups
+  # would fall on the processor that a measurement pins. Checked on every run, so
+  # existing prefixes get it too: the registry is written when its server ends.
+  if ! grep -q '^"Enable SDL"=dword:00000000' "$WINEPREFIX/system.reg" 2>/dev/null; then
+    stop_wine
+    "$WINE64" reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'Enable SDL' \
+      /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    "$WINESERVER" -w
+  fi
   "$WINESERVER" -p 2>/dev/null || true
   # Wine starts its services (and the desktop process) with the first program it
   # runs, and they inherit that program's output. Start them here with no output,

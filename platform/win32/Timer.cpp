@@ -47,6 +47,49 @@ DWORD MillisecondsUntil(microseconds due) {
   return left <= 0 ? 0 : static_cast<DWORD>((left + 999) / 1000);
 }
 
+// What ends the loops' wait when the earliest timer is due: a waitable timer of the
+// system, set for that timer's due time with its period. Under Wine a wait that
+// runs out its timeout gives up the processor as it returns, and the window
+// server's answer to the tick's first question then waits for the thread's next
+// turn: one more wake-up a tick. A wait that an object ends does not. On a timer's
+// periodic schedule the object is set once: it expires one period after each
+// expiry by itself, so a tick asks the window server nothing more.
+struct WakeTimer {
+  HANDLE handle = nullptr;
+  bool set = false;
+  microseconds next{};    // when it expires next, on the loops' clock
+  microseconds period{};  // the period it was set with
+
+  // Makes it expire at `due` and every `period` after; false when there is none.
+  bool ExpiresAt(microseconds due, microseconds period_) {
+    if (handle == nullptr) return false;
+    if (set && next == due && period == period_) return true;
+    LARGE_INTEGER relative;
+    relative.QuadPart = -std::max<long long>(1, (due - Now()).count() * 10);  // 100 ns units
+    const auto periodMs = std::chrono::duration_cast<std::chrono::milliseconds>(period_).count();
+    set = ::SetWaitableTimer(handle, &relative, static_cast<LONG>(periodMs), nullptr, nullptr,
+                             FALSE) != FALSE;
+    next = due;
+    period = period_;
+    return set;
+  }
+
+  // The wait took one expiry: the next lies a period later, past now.
+  void Expired() {
+    const microseconds now = Now();
+    if (period <= microseconds::zero()) {
+      set = false;
+      return;
+    }
+    do next += period; while (next <= now);
+  }
+};
+
+WakeTimer& TheWakeTimer() {
+  static WakeTimer wake{::CreateWaitableTimerW(nullptr, FALSE, nullptr)};
+  return wake;
+}
+
 // The event, as the window's procedure takes a WM_TIMER of the timer. The timer
 // may be gone when it returns.
 void RunEvent(HWND window, UINT_PTR id) {
@@ -117,16 +160,29 @@ void Timer::StopTicking() {
 namespace platform::win32 {
 
 bool WaitForMessageOrTimer() {
-  DWORD wait = INFINITE;
-  if (!Armed().empty()) {
-    const auto earliest = std::min_element(
-        Armed().begin(), Armed().end(),
-        [](const ArmedTimer& a, const ArmedTimer& b) { return a.due < b.due; });
-    wait = MillisecondsUntil(earliest->due);
-  }
   // With MWMO_INPUTAVAILABLE a message queued before the wait began ends it too.
-  return ::MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE) !=
-         WAIT_TIMEOUT;
+  if (Armed().empty()) {
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    return true;
+  }
+  const ArmedTimer& earliest = *std::min_element(
+      Armed().begin(), Armed().end(),
+      [](const ArmedTimer& a, const ArmedTimer& b) { return a.due < b.due; });
+  const DWORD wait = MillisecondsUntil(earliest.due);
+  WakeTimer& wake = TheWakeTimer();
+  if (wait == 0 || !wake.ExpiresAt(earliest.due, earliest.period)) {
+    return ::MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE) !=
+           WAIT_TIMEOUT;
+  }
+  const DWORD woken =
+      ::MsgWaitForMultipleObjectsEx(1, &wake.handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (woken == WAIT_FAILED) {  // the loops go on with the wait's timeout alone
+    wake.handle = nullptr;
+    return true;
+  }
+  if (woken != WAIT_OBJECT_0) return true;
+  wake.Expired();
+  return false;
 }
 
 // Each due timer takes its turn before its event runs, so its next turn lies ahead

@@ -1,12 +1,17 @@
 // What the strip asks of the Windows window manager: a change of the work area
 // docks it again at the area's left and bottom edges; a timer switched off and on in
-// its own event, and timers in the loops of menus, boxes, modal forms and moves.
+// its own event, timers side by side in the main loop, and timers in the loops of
+// menus, boxes, modal forms and moves.
 // These read Windows state (messages of the real window).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/win32/Native.h"
 
@@ -142,6 +147,77 @@ TEST(TimerEvent, OffDuringItsOwnEventHoldsTheNextEventsBack) {
     } else {
       EXPECT_EQ(events, 1) << c.what << ": an event ran while the timer was off";
       EXPECT_EQ(g_timerMessages, 0) << c.what << ": the window's timer still runs";
+    }
+  }
+}
+
+// The program's main loop waits for the earliest of the armed timers and runs every
+// timer's events on that timer's own schedule, also when the earliest changes from
+// one timer to another at every turn, and between two timers of one interval out of
+// step. Each case runs the main loop for a second, which a thread timer ends: each
+// timer gets most of its turns and none more, no two events closer than the
+// shortest delay, and its events come at its own due times, not at another's.
+TEST(TimersInTheMainLoop, EachTicksOnItsOwnScheduleWhileTheEarliestChanges) {
+  using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
+  constexpr auto kRun = 1000ms;
+  struct Armed {
+    milliseconds interval;
+    milliseconds armedAfter;  // after the timer before it
+  };
+  const struct {
+    const char* what;
+    std::vector<Armed> timers;
+  } cases[] = {
+      {"one timer", {{50ms, 0ms}}},
+      {"two timers, the earliest changing between them", {{30ms, 0ms}, {70ms, 0ms}}},
+      {"two timers of one interval, half an interval apart", {{50ms, 0ms}, {50ms, 25ms}}},
+  };
+  // One form for all cases: the last form's unloading would end the next main loop.
+  // Loaded first, so that each timer's schedule begins where it is switched on.
+  testing_support::CanvasForm form;
+  form.Load();
+  for (const auto& c : cases) {
+    struct Ticks {
+      Clock::time_point armed{};
+      int events = 0;
+      Clock::time_point last{};
+      Clock::duration closest = Clock::duration::max();
+      std::vector<Clock::duration> lateness;  // after a due time of its own schedule
+    };
+    std::vector<Ticks> ticks(c.timers.size());
+    std::vector<std::unique_ptr<platform::Timer>> timers;
+    for (std::size_t i = 0; i < c.timers.size(); ++i) {
+      const milliseconds interval = c.timers[i].interval;
+      timers.push_back(std::make_unique<platform::Timer>(
+          form, static_cast<int>(interval.count()), [&ticks, i, interval] {
+            Ticks& t = ticks[i];
+            const Clock::time_point now = Clock::now();
+            if (t.events++ > 0) t.closest = std::min(t.closest, now - t.last);
+            t.last = now;
+            t.lateness.push_back((now - t.armed) % interval);
+          }));
+    }
+    testing_support::LoopTimer end(kRun, [](int) { ::PostQuitMessage(0); });
+    for (std::size_t i = 0; i < timers.size(); ++i) {
+      std::this_thread::sleep_for(c.timers[i].armedAfter);
+      ticks[i].armed = Clock::now();
+      timers[i]->SetEnabled(true);
+    }
+    platform::App::Run();
+    end.Stop();
+    for (std::size_t i = 0; i < c.timers.size(); ++i) {
+      Ticks& t = ticks[i];
+      const int turns = static_cast<int>(kRun / c.timers[i].interval);
+      const std::string which = std::string(c.what) + ", timer " + std::to_string(i + 1);
+      EXPECT_GE(t.events, turns * 6 / 10) << which;
+      EXPECT_LE(t.events, turns + 1) << which;
+      EXPECT_GE(t.closest, platform::kShortestTimerDelay - 1ms) << which;
+      if (t.lateness.empty()) continue;
+      std::nth_element(t.lateness.begin(), t.lateness.begin() + t.lateness.size() / 2,
+                       t.lateness.end());
+      EXPECT_LT(t.lateness[t.lateness.size() / 2], 8ms) << which << ": the median event's lateness";
     }
   }
 }
