@@ -5,9 +5,9 @@
 // region. Clips, brushes and fills work on the device contexts of Surface.h.
 #include "platform/Gdi.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,35 +24,47 @@ namespace {
 // input and each result, so that the addresses compared stay those of the same
 // regions. A redraw of the strip makes the same shapes at the same places and
 // unites them in the same order as the redraw before: this does pixman's work for
-// them once, and each call finds its answer by one hash lookup. A region is never
-// changed while shared (WritableRegion copies it first), which is what makes
-// sharing them sound. Forgotten all at once when it grows too large.
+// them once. A region is never changed while shared (WritableRegion copies it
+// first), which is what makes sharing them sound. Forgotten all at once when it
+// grows too large.
+//
+// The answers lie in one array in the order in which they were first asked for,
+// each in a cache line of its own, with the copies of the rectangle data in one
+// buffer beside them, so that a redraw that repeats the one before reads them
+// front to back: the answer after the last one found is tried first, and a small
+// table of places finds any other. Each tick runs after the loop has slept, when
+// little of this is still in the processor's caches; reading a few neighbouring
+// lines costs less than looking in scattered ones.
 class RegionMemo {
  public:
+  // The answers stay where they are until forgotten.
+  RegionMemo() { entries_.reserve(kMaxEntries); }
+
   // The region of this rectangle data; make() builds it when the data at this
   // address is not the same as last time.
   template <typename Make>
   SharedRegion Made(const void* data, std::uint32_t byteCount, Make make) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    const auto found = made_.find(data);
-    if (found != made_.end()) {
-      const MadeEntry& entry = found->second;
-      if (entry.data.size() == byteCount &&
-          std::memcmp(entry.data.data(), bytes, byteCount) == 0) {
-        return entry.region;
-      }
-      made_.erase(found);
+    const Key key{data, nullptr, static_cast<std::int32_t>(byteCount), 0, Kind::Made};
+    const auto holdsData = [&](const Entry& entry) {
+      return std::memcmp(bytes_.data() + entry.bytesAt, data, byteCount) == 0;
+    };
+    if (Entry* entry = Find(key)) {
+      if (holdsData(*entry)) return entry->result;
+      entry->key.kind = Kind::Forgotten;  // the data there changed: made again below
     }
     SharedRegion region = make();
     if (!region) return region;
-    if (made_.size() >= kMaxMade) ForgetAll();
-    made_.emplace(data, MadeEntry{std::vector<unsigned char>(bytes, bytes + byteCount), region});
+    const auto* from = static_cast<const unsigned char*>(data);
+    if (entries_.size() >= kMaxEntries || bytes_.size() + byteCount > kMaxBytes) ForgetAll();
+    Entry& added = Add(key, {}, {}, region, 0);
+    added.bytesAt = static_cast<std::uint32_t>(bytes_.size());
+    bytes_.insert(bytes_.end(), from, from + byteCount);
     return region;
   }
 
   // Source translated by (dx, dy); complexity is its answer.
   SharedRegion Translated(Region* source, int dx, int dy, int& complexity) {
-    return Derived(DerivedKey{source, nullptr, dx, dy}, complexity, [&] {
+    return Derived(Key{source, nullptr, dx, dy, Kind::Translated}, complexity, [&] {
       SharedRegion result = CopyRegion(source->pixels);
       if (result) pixman_region32_translate(&result.get()->pixels, dx, dy);
       return result;
@@ -62,7 +74,7 @@ class RegionMemo {
   // The union of a and b; complexity is its answer.
   SharedRegion United(Region* a, Region* b, int& complexity) {
     if (b < a) std::swap(a, b);
-    return Derived(DerivedKey{a, b, 0, 0}, complexity, [&] {
+    return Derived(Key{a, b, 0, 0, Kind::United}, complexity, [&] {
       SharedRegion result = NewRegion();
       if (!pixman_region32_union(&result.get()->pixels, &a->pixels, &b->pixels)) {
         return SharedRegion{};
@@ -72,73 +84,108 @@ class RegionMemo {
   }
 
  private:
-  static constexpr std::size_t kMaxMade = 256;
-  static constexpr std::size_t kMaxDerived = 1024;
-
-  struct MadeEntry {
-    std::vector<unsigned char> data;
-    SharedRegion region;
+  enum class Kind : std::uint8_t { Made, Translated, United, Forgotten };
+  // Made: the data's address and byte count; Translated: the source and the
+  // offset; United: both sources.
+  struct Key {
+    const void* first;
+    const void* second;
+    std::int32_t dx, dy;
+    Kind kind;
+    bool operator==(const Key&) const = default;
   };
-  // A translation of first when second is null, else the union of both.
-  struct DerivedKey {
-    Region* first;
-    Region* second;
-    int dx, dy;
-    bool operator==(const DerivedKey&) const = default;
-  };
-  struct DerivedEntry {
-    DerivedKey key{};
+  struct alignas(64) Entry {
+    Key key{};
     SharedRegion first, second;  // the inputs, kept so that their addresses stay theirs
-    SharedRegion result;         // none: an empty place
+    SharedRegion result;
     int complexity = 0;
+    std::uint32_t bytesAt = 0;  // Made: where its copy of the data begins in bytes_
   };
+  static_assert(sizeof(Entry) == 64, "an answer fills one cache line");
 
-  // The derived entries lie in a table of twice as many places as it holds, each
-  // entry at the first free place from the one its key hashes to.
-  static constexpr std::size_t kDerivedPlaceBits = 11;
-  static constexpr std::size_t kDerivedPlaces = std::size_t{1} << kDerivedPlaceBits;
-  static_assert(kDerivedPlaces >= 2 * kMaxDerived);
+  static constexpr std::size_t kMaxEntries = 1280;
+  static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+  // The table of places holds the entries' numbers, twice as many places as
+  // entries at most, each at the first free place from the one its key hashes to.
+  using Place = std::uint16_t;
+  static constexpr Place kFree = 0xFFFF;
+  static constexpr std::size_t kPlaceBits = 12;
+  static constexpr std::size_t kPlaces = std::size_t{1} << kPlaceBits;
+  static_assert(kPlaces >= 2 * kMaxEntries && kMaxEntries < kFree);
 
-  static std::size_t PlaceOf(const DerivedKey& key) {
+  static std::size_t PlaceOf(const Key& key) {
     const auto offset = static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.dx)) << 32 |
                         static_cast<std::uint32_t>(key.dy);
     const std::uint64_t hash = reinterpret_cast<std::uintptr_t>(key.first) * 0x9E3779B97F4A7C15u ^
                                reinterpret_cast<std::uintptr_t>(key.second) * 0xC2B2AE3D27D4EB4Fu ^
-                               offset * 0x165667B19E3779F9u;
-    return static_cast<std::size_t>(hash >> (64 - kDerivedPlaceBits));
+                               (offset + static_cast<std::uint64_t>(key.kind)) * 0x165667B19E3779F9u;
+    return static_cast<std::size_t>(hash >> (64 - kPlaceBits));
   }
-  static std::size_t NextPlace(std::size_t place) { return (place + 1) & (kDerivedPlaces - 1); }
+  static std::size_t NextPlace(std::size_t place) { return (place + 1) & (kPlaces - 1); }
+
+  // The entry of this key, or null; the next lookup tries the entry after it first.
+  Entry* Find(const Key& key) {
+    std::size_t found = next_;
+    if (found >= entries_.size() || !(entries_[found].key == key)) {
+      found = entries_.size();
+      for (std::size_t place = PlaceOf(key); places_[place] != kFree; place = NextPlace(place)) {
+        if (entries_[places_[place]].key == key) {
+          found = places_[place];
+          break;
+        }
+      }
+      if (found == entries_.size()) return nullptr;
+    }
+    next_ = found + 1;
+    return &entries_[found];
+  }
+
+  Entry& Add(const Key& key, SharedRegion first, SharedRegion second, SharedRegion result,
+             int complexity) {
+    std::size_t place = PlaceOf(key);
+    while (places_[place] != kFree) place = NextPlace(place);
+    places_[place] = static_cast<Place>(entries_.size());
+    Entry& added = entries_.emplace_back();
+    added.key = key;
+    added.first = std::move(first);
+    added.second = std::move(second);
+    added.result = std::move(result);
+    added.complexity = complexity;
+    next_ = entries_.size();
+    return added;
+  }
 
   template <typename Make>
-  SharedRegion Derived(const DerivedKey& key, int& complexity, Make make) {
-    for (std::size_t place = PlaceOf(key); derived_[place].result; place = NextPlace(place)) {
-      const DerivedEntry& entry = derived_[place];
-      if (entry.key == key) {
-        complexity = entry.complexity;
-        return entry.result;
-      }
+  SharedRegion Derived(const Key& key, int& complexity, Make make) {
+    if (const Entry* entry = Find(key)) {
+      complexity = entry->complexity;
+      return entry->result;
     }
     SharedRegion result = make();
     if (!result) return result;
     complexity = Complexity(result.get()->pixels);
-    if (derivedCount_ >= kMaxDerived) ForgetAll();
-    std::size_t place = PlaceOf(key);
-    while (derived_[place].result) place = NextPlace(place);
-    derived_[place] = DerivedEntry{key, SharedRegion::Share(key.first),
-                                   SharedRegion::Share(key.second), result, complexity};
-    ++derivedCount_;
+    if (entries_.size() >= kMaxEntries) ForgetAll();
+    auto* first = static_cast<Region*>(const_cast<void*>(key.first));
+    auto* second = static_cast<Region*>(const_cast<void*>(key.second));
+    Add(key, SharedRegion::Share(first), SharedRegion::Share(second), result, complexity);
     return result;
   }
 
   void ForgetAll() {
-    made_.clear();
-    for (DerivedEntry& entry : derived_) entry = DerivedEntry{};
-    derivedCount_ = 0;
+    entries_.clear();
+    bytes_.clear();
+    places_.fill(kFree);
+    next_ = 0;
   }
 
-  std::unordered_map<const void*, MadeEntry> made_;
-  std::vector<DerivedEntry> derived_ = std::vector<DerivedEntry>(kDerivedPlaces);
-  std::size_t derivedCount_ = 0;
+  std::vector<Entry> entries_;
+  std::vector<unsigned char> bytes_;
+  std::array<Place, kPlaces> places_ = [] {
+    std::array<Place, kPlaces> free;
+    free.fill(kFree);
+    return free;
+  }();
+  std::size_t next_ = 0;
 };
 
 RegionMemo& Memo() {

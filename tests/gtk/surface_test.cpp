@@ -293,6 +293,69 @@ TEST(GtkRegions, DataChangedInPlaceMakesTheNewRegion) {
   gdi::DeleteObject(after);
 }
 
+// A redraw repeats the region calls of the one before, in the same order; one that
+// differs in a single call (another offset, other data at the same place, another
+// order) gets that call's own region, and the calls after it theirs, as does the
+// unchanged redraw after it.
+TEST(GtkRegions, ARedrawDifferingInOneCallGetsThatCallsOwnRegions) {
+  struct Draw {
+    const char* name;
+    std::vector<Rect> first, second;  // the two shapes' rectangles, before moving
+    int firstDx, secondDx;
+    bool secondFirst;  // made and moved in the other order
+  };
+  const std::vector<Rect> square = {{0, 0, 4, 4}};
+  const std::vector<Rect> bar = {{0, 1, 9, 3}, {2, 3, 5, 6}};
+  const std::vector<Rect> wide = {{0, 0, 12, 2}};
+  const Draw draws[] = {
+      {"the first redraw", square, bar, 0, 20, false},
+      {"the same again", square, bar, 0, 20, false},
+      {"the first shape moved elsewhere", square, bar, 5, 20, false},
+      {"the second shape's data changed in place", square, wide, 0, 20, false},
+      {"the same shapes made in the other order", square, bar, 0, 20, true},
+      {"the first redraw once more", square, bar, 0, 20, false},
+  };
+  // The data stays at the same addresses from one redraw to the next, as the
+  // catalogue's does; only its contents change.
+  std::vector<std::int32_t> firstData(8 + 4 * 2), secondData(8 + 4 * 2);
+  const auto fill = [](std::vector<std::int32_t>& data, const std::vector<Rect>& rects) {
+    const std::vector<std::int32_t> made = RegionData(rects);
+    std::fill(data.begin(), data.end(), 0);
+    std::copy(made.begin(), made.end(), data.begin());
+  };
+  const auto moved = [](std::vector<Rect> rects, int dx) {
+    for (Rect& r : rects) r.left += dx, r.right += dx;
+    return PixelsOf(rects);
+  };
+  const std::size_t liveBefore = platform::gtk::LiveRegionCount();
+  for (const Draw& draw : draws) {
+    fill(firstData, draw.first);
+    fill(secondData, draw.second);
+    const auto make = [](const std::vector<std::int32_t>& data, int dx) {
+      const RegionHandle region = RegionFromData(data);
+      gdi::OffsetRgn(region, dx, 0);
+      return region;
+    };
+    RegionHandle first{}, second{};
+    if (draw.secondFirst) {
+      second = make(secondData, draw.secondDx);
+      first = make(firstData, draw.firstDx);
+    } else {
+      first = make(firstData, draw.firstDx);
+      second = make(secondData, draw.secondDx);
+    }
+    gdi::CombineRgn(second, first, second, gdi::CombineMode::Or);
+    PixelSet both = moved(draw.first, draw.firstDx);
+    const PixelSet secondPixels = moved(draw.second, draw.secondDx);
+    both.insert(secondPixels.begin(), secondPixels.end());
+    EXPECT_EQ(PixelsOf(first), moved(draw.first, draw.firstDx)) << draw.name;
+    EXPECT_EQ(PixelsOf(second), both) << draw.name;
+    gdi::DeleteObject(first);
+    gdi::DeleteObject(second);
+  }
+  EXPECT_EQ(platform::gtk::LiveRegionCount(), liveBefore);
+}
+
 // --- A form that draws --------------------------------------------------------------
 
 constexpr int kWidth = 496, kHeight = 56;
