@@ -79,7 +79,7 @@ wakeups() {
 
 # Wake-ups a tick of 50 ms over the measured time.
 per_tick() {
-  awk -v n="$1" -v s="$seconds" 'BEGIN { printf "%.1f", n / (s * 20) }'
+  awk -v n="$1" -v s="$seconds" 'BEGIN { printf "%.2f", n / (s * 20) }'
 }
 
 wineserver_pid() {
@@ -321,11 +321,12 @@ print_three_run_times() {
   }'
 }
 
-# Prints the wake-ups of each main thread a tick and their ratio.
+# Prints the wake-ups of each main thread a tick and their ratio, the ratio of the
+# counts themselves: a tick's figure rounded first would move it by up to a tenth.
 print_wakeups() {
-  awk -v g="$(per_tick "$1")" -v b="$(per_tick "$2")" 'BEGIN {
-    printf "  wake-ups of the main thread a tick: %.1f, the bare timer %.1f\n", g, b
-    if (b > 0) printf "  ratio of the wake-ups a tick: %.2f (goal: at most 1)\n", g / b
+  awk -v g="$(per_tick "$1")" -v b="$(per_tick "$2")" -v gn="$1" -v bn="$2" 'BEGIN {
+    printf "  wake-ups of the main thread a tick: %.2f, the bare timer %.2f\n", g, b
+    if (bn > 0) printf "  ratio of the wake-ups a tick: %.2f (goal: at most 1)\n", gn / bn
   }'
 }
 
