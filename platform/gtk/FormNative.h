@@ -63,7 +63,8 @@ struct Form::Native {
   // has been drawn for them. The surface catches up (FormEvents::CatchUp) when a
   // step differs, when its pixels are next read or drawn on (gtk::DcState) and
   // before a frame is composed; a redraw that repeats the last one then draws
-  // nothing at all.
+  // nothing at all. The steps that repeat drawn's hold the references that drawn
+  // held for them (FormEvents::NoteRepeat).
   std::vector<SurfaceStep> drawn;
   bool holding = false;
 };
@@ -80,7 +81,10 @@ struct FormEvents {
   static void ComposePending(Form& form);
   static void QueueCompose(Form& form);
   static bool HoldBackClear(Form& form);
-  static bool RepeatsHeldStep(const Form& form, const SurfaceStep& step);
+  static bool RepeatsHeldStep(const Form& form, const cairo_surface_t* image, int x, int y,
+                              const gtk::SharedRegion& clip);
+  static void NoteRepeat(Form& form);
+  static void ReturnHeldSteps(Form::Native& native);
   static void CatchUp(Form::Native& native);
   static void NoteClear(Form& form, bool whole);
   static void NoteStep(Form& form, SurfaceStep step, bool drawn);

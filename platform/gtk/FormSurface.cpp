@@ -121,11 +121,14 @@ void Form::PaintPicture(const Picture& picture, double x, double y) {
   const int left = Screen::TwipsToPixelsX(x);
   const int top = Screen::TwipsToPixelsY(y);
   const gtk::DcState* state = gtk::FindDc(dc);
-  SurfaceStep step{0, source->surface, left, top,
-                   state != nullptr ? state->clip : gtk::SharedRegion{}};
-  const bool drawn = !FormEvents::RepeatsHeldStep(*this, step);
-  if (drawn) gtk::CopyImage(dc, source->surface.get(), left, top);  // catches up first
-  FormEvents::NoteStep(*this, std::move(step), drawn);
+  const gtk::SharedRegion noClip;
+  const gtk::SharedRegion& clip = state != nullptr ? state->clip : noClip;
+  if (FormEvents::RepeatsHeldStep(*this, source->surface.get(), left, top, clip)) {
+    FormEvents::NoteRepeat(*this);
+    return;
+  }
+  gtk::CopyImage(dc, source->surface.get(), left, top);  // catches up first
+  FormEvents::NoteStep(*this, SurfaceStep{0, source->surface, left, top, clip}, true);
 }
 
 // Anything but the surface's own drawing may have changed the frame.
@@ -187,6 +190,12 @@ bool SameStep(const SurfaceStep& a, const SurfaceStep& b) {
          SameClip(a.clip, b.clip);
 }
 
+// While holding back, steps[1..] repeat drawn[1..] and hold their references,
+// moved over from drawn (FormEvents::NoteRepeat): the step of either list at i.
+const SurfaceStep& HeldStep(const Form::Native& native, std::size_t i) {
+  return i < native.steps.size() ? native.steps[i] : native.drawn[i];
+}
+
 void CatchUpForm(void* native) { FormEvents::CatchUp(*static_cast<Form::Native*>(native)); }
 
 }  // namespace
@@ -209,11 +218,41 @@ bool FormEvents::HoldBackClear(Form& form) {
   return true;
 }
 
-// While holding back, a step that is the next one the surface holds already.
-bool FormEvents::RepeatsHeldStep(const Form& form, const SurfaceStep& step) {
+// While holding back, a copy that is the next step the surface holds already.
+bool FormEvents::RepeatsHeldStep(const Form& form, const cairo_surface_t* image, int x, int y,
+                                 const gtk::SharedRegion& clip) {
   const Form::Native& native = *form.native_;
-  return native.holding && native.stepsComplete && native.steps.size() < native.drawn.size() &&
-         SameStep(native.drawn[native.steps.size()], step);
+  if (!native.holding || !native.stepsComplete || native.steps.size() >= native.drawn.size()) {
+    return false;
+  }
+  const SurfaceStep& held = native.drawn[native.steps.size()];
+  return held.fill == 0 && held.image.get() == image && held.x == x && held.y == y &&
+         SameClip(held.clip, clip);
+}
+
+// The held step that the last copy repeated becomes the next step. Its references
+// move over from drawn rather than being counted again: a redraw that repeats the
+// last one then touches none of its pictures' and clips' counts.
+void FormEvents::NoteRepeat(Form& form) {
+  Form::Native& native = *form.native_;
+  const gtk::DcState* state = gtk::FindDc(native.surfaceDc.get());
+  const std::uint64_t writes = state != nullptr ? state->writes() : 0;
+  if (writes != native.accountedWrites) {
+    native.stepsComplete = false;
+  } else {
+    native.steps.push_back(std::move(native.drawn[native.steps.size()]));
+  }
+  native.accountedWrites = writes;
+  QueueCompose(form);
+}
+
+// The steps that repeated held ones give their references back to drawn, before
+// the steps are let go while the surface still holds drawn.
+void FormEvents::ReturnHeldSteps(Form::Native& native) {
+  if (!native.holding) return;
+  for (std::size_t i = 1; i < native.steps.size(); ++i) {
+    native.drawn[i] = std::move(native.steps[i]);
+  }
 }
 
 // The surface is made to hold the steps, as if none had been held back: where the
@@ -229,7 +268,7 @@ void FormEvents::CatchUp(Form::Native& native) {
   if (native.steps.size() != native.drawn.size()) {
     const Color back = native.drawn.front().fill;
     for (std::size_t i = 1; i < native.drawn.size(); ++i) {
-      const SurfaceStep& step = native.drawn[i];
+      const SurfaceStep& step = HeldStep(native, i);
       const cairo_rectangle_int_t placed{step.x, step.y,
                                          cairo_image_surface_get_width(step.image.get()),
                                          cairo_image_surface_get_height(step.image.get())};
@@ -247,6 +286,7 @@ void FormEvents::CatchUp(Form::Native& native) {
 
 void FormEvents::NoteClear(Form& form, bool whole) {
   Form::Native& native = *form.native_;
+  ReturnHeldSteps(native);
   native.steps.clear();
   native.stepsComplete = whole;
   if (whole) native.steps.push_back(SurfaceStep{form.design_.backColor, {}, 0, 0, {}});

@@ -465,17 +465,23 @@ TEST(GtkSurface, PictureCopiesExactlyItsPixelsInsideTheClip) {
 }
 
 // A picture copied as the region canvas copies one: through its clip (none when
-// empty) at (x, y) in pixels.
+// empty) at (x, y) in pixels; kClear instead of a picture clears the surface.
 struct Copy {
   int picture, x, y;
   std::vector<Rect> clip;
 };
+constexpr int kClear = -1;
 
 void Redraw(platform::Form& form, const std::vector<Copy>& copies,
             const std::function<void()>& afterEach = {}) {
   form.Cls();
   if (afterEach) afterEach();
   for (const Copy& copy : copies) {
+    if (copy.picture == kClear) {
+      form.Cls();
+      if (afterEach) afterEach();
+      continue;
+    }
     const RegionHandle clip = copy.clip.empty() ? RegionHandle{} : MakeRegion(copy.clip);
     gdi::SelectClipRgn(form.hdc(), clip);
     form.PaintPicture(CatalogPicture(copy.picture), Twips(copy.x), Twips(copy.y));
@@ -490,6 +496,10 @@ void Redraw(platform::Form& form, const std::vector<Copy>& copies,
 int DifferencesFrom(platform::Form& form, const std::vector<Copy>& copies, const char* name) {
   std::vector<std::uint32_t> expected(static_cast<std::size_t>(kWidth) * kHeight, kBackPixel);
   for (const Copy& copy : copies) {
+    if (copy.picture == kClear) {
+      std::fill(expected.begin(), expected.end(), kBackPixel);
+      continue;
+    }
     const PixelSet inClip = PixelsOf(copy.clip);
     const platform::Picture& picture = CatalogPicture(copy.picture);
     for (int y = std::max(copy.y, 0); y < std::min(copy.y + picture.HeightPixels(), kHeight); ++y) {
@@ -535,6 +545,11 @@ TEST(GtkSurface, ARedrawLeavesItsOwnPixelsWhateverTheRedrawBeforeIt) {
       {"another clip", {{1, 10, 8, cell}}, {{1, 10, 8, otherCell}}},
       {"overlapping, the first left out", {{1, 10, 0, {}}, {2, 18, 0, {}}}, {{2, 18, 0, {}}}},
       {"nothing drawn", {{1, 10, 8, cell}, {2, 60, 8, {}}}, {}},
+      {"cleared again after a repeated step, then another picture",
+       {{1, 10, 8, cell}, {2, 60, 8, {}}}, {{1, 10, 8, cell}, {kClear, 0, 0, {}}, {3, 30, 0, {}}}},
+      {"cleared again after a repeated step, then repeating again",
+       {{1, 10, 8, cell}, {2, 60, 8, {}}},
+       {{1, 10, 8, cell}, {kClear, 0, 0, {}}, {1, 10, 8, cell}, {2, 60, 8, {}}}},
   };
   StripForm form;
   form.Load();
