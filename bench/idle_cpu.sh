@@ -140,21 +140,21 @@ fresh_wine() {
   fi
 }
 
-# Reads the jiffies of the program (by name), of wineserver and of Xvfb, and the
-# run time of the program and wineserver together and the wake-ups of the
-# program's main thread, over the measured time; prints
-# "<program> <wineserver> <Xvfb> <run ns> <wake-ups>".
+# Reads the jiffies of the program (by name), of wineserver and of Xvfb, the run
+# time of the program and wineserver together, the wake-ups of the program's main
+# thread and the run time of the program alone, over the measured time; prints
+# "<program> <wineserver> <Xvfb> <run ns> <wake-ups> <program's run ns>".
 measure_wine() {
   local program server
   program=$(pid_in_prefix "$1") || { echo "$1 is not running" >&2; return 1; }
   server=$(wineserver_pid) || { echo "no wineserver" >&2; return 1; }
-  local p0 s0 x0 n0 w0 p1 s1 x1 n1 w1
+  local p0 s0 x0 o0 n0 w0 p1 s1 x1 o1 n1 w1
   p0=$(jiffies "$program"); s0=$(jiffies "$server"); x0=$(jiffies "$XVFB_PID")
-  n0=$(($(run_nanoseconds "$program") + $(run_nanoseconds "$server"))); w0=$(wakeups "$program")
+  o0=$(run_nanoseconds "$program"); n0=$((o0 + $(run_nanoseconds "$server"))); w0=$(wakeups "$program")
   sleep "$seconds"
   p1=$(jiffies "$program"); s1=$(jiffies "$server"); x1=$(jiffies "$XVFB_PID")
-  n1=$(($(run_nanoseconds "$program") + $(run_nanoseconds "$server"))); w1=$(wakeups "$program")
-  echo "$((p1 - p0)) $((s1 - s0)) $((x1 - x0)) $((n1 - n0)) $((w1 - w0))"
+  o1=$(run_nanoseconds "$program"); n1=$((o1 + $(run_nanoseconds "$server"))); w1=$(wakeups "$program")
+  echo "$((p1 - p0)) $((s1 - s0)) $((x1 - x0)) $((n1 - n0)) $((w1 - w0)) $((o1 - o0))"
 }
 
 run_wine() {
@@ -165,13 +165,13 @@ run_wine() {
   local game_pid=$!
   click_start_label
   sleep "$settle_seconds"
-  local game_cpu game_server game_x game_ns
-  read -r game_cpu game_server game_x game_ns game_wakeups < <(measure_wine Tovrel.exe)
+  local game_cpu game_server game_x game_ns game_own_ns
+  read -r game_cpu game_server game_x game_ns game_wakeups game_own_ns < <(measure_wine Tovrel.exe)
   kill "$game_pid" 2>/dev/null || true
 
-  local bare_cpu bare_server bare_x bare_ns
+  local bare_cpu bare_server bare_x bare_ns bare_own_ns
   run_wine_bench "$game_dir/bare.txt"
-  read -r bare_cpu bare_server bare_x bare_ns bare_wakeups <"$game_dir/bare.txt"
+  read -r bare_cpu bare_server bare_x bare_ns bare_wakeups bare_own_ns <"$game_dir/bare.txt"
 
   local game_total=$((game_cpu + game_server))
   local bare_total=$((bare_cpu + bare_server))
@@ -182,6 +182,8 @@ run_wine() {
     "bare 50 ms timer, 18 keys a tick:" "$bare_cpu" "$bare_server" "$bare_total" "$bare_x"
   print_ratio "$game_total" "$bare_total"
   print_run_times "$game_ns" "$bare_ns" "game + wineserver"
+  print_own_run_times "$game_own_ns" "$bare_own_ns" "$((game_ns - game_own_ns))" \
+    "$((bare_ns - bare_own_ns))"
   print_wakeups "$game_wakeups" "$bare_wakeups"
   if [ "$with_redraw" = 1 ]; then
     local redraw_cpu redraw_server redraw_x redraw_ns
@@ -305,6 +307,21 @@ print_run_times() {
   awk -v g="$1" -v b="$2" -v what="$3" 'BEGIN {
     printf "  run time of %s: %.1f ms, the bare timer %.1f ms\n", what, g / 1e6, b / 1e6
     if (b > 0) printf "  ratio of the run times (schedstat): %.2f (goal: at most 1.5)\n", g / b
+  }'
+}
+
+# Prints the run times in nanoseconds of the two programs alone and of the
+# wineserver beside each, and the ratio of the programs' own. wineserver refreshes
+# its shared time page every 16 ms whatever its clients do: a cost of the same
+# size on both sides, whose share of the bare timer's figure is large and moves
+# with the host's load. Without it the ratio shows the programs' own work more
+# plainly (what they ask of wineserver is left out with it: an unchanged tick
+# makes as many requests as the bare timer's).
+print_own_run_times() {
+  awk -v g="$1" -v b="$2" -v gs="$3" -v bs="$4" 'BEGIN {
+    printf "  run time of the program alone: %.1f ms, the bare timer %.1f ms " \
+           "(wineserver beside them %.1f and %.1f ms)\n", g / 1e6, b / 1e6, gs / 1e6, bs / 1e6
+    if (b > 0) printf "  ratio of the programs'"'"' own run times, without wineserver: %.2f\n", g / b
   }'
 }
 

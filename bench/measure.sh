@@ -68,15 +68,20 @@ p99_of() {
 
 # idle_cpu.sh RUNS times for BIN_DIR and WHAT (play, wait); prints each goal line.
 measure_idle() {
-  local bin=$1 what=$2 label=$3 out ratios=() jiffy_ratios=() wakeup_ratios=()
+  local bin=$1 what=$2 label=$3 out ratios=() jiffy_ratios=() wakeup_ratios=() own_ratios=()
   for _ in $(seq "$runs"); do
     out=$("$TOVREL_ROOT/bench/idle_cpu.sh" "$bin" "$idle_seconds" "$what") || true
     # shellcheck disable=SC2190  # an indexed array; only measure_hands' own is associative
     ratios+=("$(echo "$out" | figure_after 'ratio of the run times')")
     jiffy_ratios+=("$(echo "$out" | figure_after 'ratio of the jiffies')")
     wakeup_ratios+=("$(echo "$out" | figure_after 'ratio of the wake-ups')")
+    # Under Wine only: the programs alone, without wineserver.
+    own_ratios+=("$(echo "$out" | figure_after "ratio of the programs' own run times")")
   done
   summarise "$label, run time" "<= 1.5" "${ratios[@]}"
+  if [ -n "${own_ratios[0]}" ]; then
+    summarise "$label, the programs alone, run time" "-" "${own_ratios[@]}"
+  fi
   summarise "$label, jiffies" "<= 1.5" "${jiffy_ratios[@]}"
   summarise "$label, main-thread wake-ups a tick" "<= 1" "${wakeup_ratios[@]}"
 }
