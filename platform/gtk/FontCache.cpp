@@ -1,6 +1,7 @@
 // The label fonts' cache file: lines of fields apart by single spaces, each field
 // with its spaces, controls, non-ASCII bytes and '%' written as %XX:
 //   tovrel-fonts 1
+//   made FONTCONFIG CAIRO      (the libraries' versions, which render the font)
 //   env NAME =VALUE            (or "env NAME !" for a variable that is not set)
 //   stamp PATH STATE           (STATE: "absent", or the type, device, inode, size
 //                               and modification time of what is there)
@@ -220,7 +221,7 @@ struct Entry {
 };
 
 struct CacheFile {
-  std::vector<std::string> environment;  // the lines, in kSteering's order
+  std::vector<std::string> environment;  // the lines: the libraries, kSteering's order
   std::vector<std::pair<std::string, std::string>> stamps;
   std::vector<Entry> fonts;
 };
@@ -260,7 +261,8 @@ std::optional<CacheFile> Parse(std::string_view text) {
     const std::vector<std::string_view> fields = Fields(line);
     if (lines == 0) {
       if (line != kHeader) return std::nullopt;
-    } else if (fields[0] == "env" && file.stamps.empty() && file.fonts.empty()) {
+    } else if ((fields[0] == "made" || fields[0] == "env") && file.stamps.empty() &&
+               file.fonts.empty()) {
       file.environment.emplace_back(line);
     } else if (fields[0] == "stamp" && fields.size() == 3 && file.fonts.empty()) {
       std::optional<std::string> path = Decoded(fields[1]);
@@ -283,7 +285,8 @@ std::optional<CacheFile> Parse(std::string_view text) {
 }
 
 std::vector<std::string> EnvironmentNow() {
-  std::vector<std::string> lines;
+  std::vector<std::string> lines{"made " + std::to_string(FcGetVersion()) + " " +
+                                 std::to_string(cairo_version())};
   for (const char* name : kSteering) lines.push_back(EnvironmentLine(name));
   return lines;
 }
@@ -295,7 +298,8 @@ bool IsStamped(const CacheFile& file, const std::string& path) {
 }
 
 // Whether fontconfig would answer as it did when the file was written: the same
-// environment, every stamped path as it was, and every kept font's file stamped.
+// libraries and environment, every stamped path as it was, and every kept font's
+// file stamped.
 bool IsFresh(const CacheFile& file) {
   if (file.environment != EnvironmentNow() || file.stamps.empty()) return false;
   for (const auto& [path, state] : file.stamps) {

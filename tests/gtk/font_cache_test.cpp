@@ -291,6 +291,12 @@ TEST_F(FontCache, AFileNotAsTheProgramWritesItSendsTheLabelToFontconfig) {
            return drop ? std::string() : line + "\n";
          });
        }},
+      {"made by other libraries",
+       [](const std::string& t) {
+         return EditLines(t, [](const std::string& line) {
+           return (StartsWith(line, "made ") ? line + "0" : line) + "\n";
+         });
+       }},
       {"a line of no kind it writes", [](const std::string& t) { return ReplaceIn(t, "env HOME", "eng HOME"); }},
       {"a font line without its characters",
        [](const std::string& t) {
