@@ -84,13 +84,19 @@ constexpr const char* kSteering[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONT
                                      "FC_LANG",         "LC_ALL",          "LC_CTYPE",
                                      "LANG"};
 
+bool NeedsEscape(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= 0x20 || byte >= 0x7F || byte == '%';
+}
+
 std::string Encoded(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
+  if (std::none_of(text.begin(), text.end(), NeedsEscape)) return std::string(text);
   std::string encoded;
   encoded.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F || byte == '%') {
+    if (NeedsEscape(c)) {
       encoded += '%';
       encoded += kHex[byte >> 4];
       encoded += kHex[byte & 0xF];
@@ -166,13 +172,25 @@ std::string PixelsText(double pixels) {
   return text;
 }
 
+void AppendHex(std::string& text, std::uint32_t number) {
+  static const char kDigits[] = "0123456789abcdef";
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = kDigits[number & 0xF];
+    number >>= 4;
+  } while (number != 0);
+  while (count > 0) text += digits[--count];
+}
+
 std::string RangesText(const CharacterRanges& characters) {
   std::string text;
-  char range[24];
+  text.reserve(characters.Ranges().size() * 10);
   for (const CharacterRanges::Range& each : characters.Ranges()) {
-    std::snprintf(range, sizeof range, "%s%x-%x", text.empty() ? "" : ",",
-                  static_cast<unsigned>(each.first), static_cast<unsigned>(each.second));
-    text += range;
+    if (!text.empty()) text += ',';
+    AppendHex(text, each.first);
+    text += '-';
+    AppendHex(text, each.second);
   }
   return text;
 }
