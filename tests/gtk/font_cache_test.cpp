@@ -27,6 +27,7 @@
 #include "platform/gtk/FontCache.h"
 #include "platform/gtk/Loop.h"
 #include "platform/gtk/Surface.h"
+#include "tests/gtk/EnvironmentValue.h"
 
 namespace {
 
@@ -180,25 +181,6 @@ void SetTimes(const fs::path& path, long seconds) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
-// A variable changed for one case, and put back.
-class ChangedVariable {
- public:
-  ChangedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value, 1);
-  }
-  ~ChangedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST_F(FontCache, AChangeThatCouldChangeFontconfigsAnswerSendsTheLabelToFontconfig) {
   const struct {
@@ -246,7 +228,7 @@ TEST_F(FontCache, AnotherEnvironmentForFontconfigSendsTheLabelToFontconfig) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PlantMarkedAnswer();
-    ChangedVariable changed(c.name, c.value.c_str());
+    const testing_support::EnvironmentValue changed(c.name, c.value);
     ExpectFontconfigsAnswer();
   }
 }
