@@ -75,6 +75,7 @@ namespace {
 constexpr char kHeader[] = "tovrel-fonts 1";
 constexpr std::uint64_t kLargestFile = 4 << 20;
 constexpr std::size_t kMostFonts = 16;
+constexpr char kUnknown[] = "unknown";  // the state of a path that could not be looked at
 
 // The environment that steers where fontconfig looks and what it substitutes: its
 // configuration file and folders, the user's configuration and font places, and
@@ -149,12 +150,12 @@ std::string EnvironmentLine(const char* name) {
 }
 
 // What is at a path now, as fontconfig would find it (links followed): "absent",
-// or what tells a changed file or folder from the one stamped. A path that cannot
-// be looked at gives a state no stamp has, so that it never counts as unchanged.
+// or what tells a changed file or folder from the one stamped; kUnknown for a path
+// that cannot be looked at, which never counts as unchanged.
 std::string StateOf(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
-    return errno == ENOENT || errno == ENOTDIR ? "absent" : "unknown";
+    return errno == ENOENT || errno == ENOTDIR ? "absent" : kUnknown;
   }
   char state[160];
   std::snprintf(state, sizeof state, "%o:%llx:%llx:%lld:%lld.%09ld",
@@ -321,7 +322,7 @@ bool IsStamped(const CacheFile& file, const std::string& path) {
 bool IsFresh(const CacheFile& file) {
   if (file.environment != EnvironmentNow() || file.stamps.empty()) return false;
   for (const auto& [path, state] : file.stamps) {
-    if (StateOf(path) != state) return false;
+    if (state == kUnknown || StateOf(path) != state) return false;
   }
   return std::all_of(file.fonts.begin(), file.fonts.end(),
                      [&](const Entry& entry) { return IsStamped(file, entry.file); });
@@ -467,15 +468,14 @@ void KeepFont(const LabelFontRequest& request, const KeptLabelFont& font) {
   Replace(FontCachePath(), Text(file));
 }
 
-std::string FontOptionsKey(const cairo_font_options_t* options, double scaleX, double scaleY) {
+std::string FontOptionsKey(const cairo_font_options_t* options) {
   const char* variations = cairo_font_options_get_variations(
       const_cast<cairo_font_options_t*>(options));
-  char key[128];
-  std::snprintf(key, sizeof key, "a%d,s%d,h%d,m%d,x%.9g,y%.9g,v",
-                cairo_font_options_get_antialias(options),
+  char key[64];
+  std::snprintf(key, sizeof key, "a%d,s%d,h%d,m%d,v", cairo_font_options_get_antialias(options),
                 cairo_font_options_get_subpixel_order(options),
                 cairo_font_options_get_hint_style(options),
-                cairo_font_options_get_hint_metrics(options), scaleX, scaleY);
+                cairo_font_options_get_hint_metrics(options));
   return key + std::string(variations != nullptr ? variations : "");
 }
 

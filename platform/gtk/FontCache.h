@@ -64,8 +64,10 @@ std::optional<KeptLabelFont> KeptFont(const LabelFontRequest& request);
 // where the file was fresh. Nothing is written where the folder is not trusted.
 void KeepFont(const LabelFontRequest& request, const KeptLabelFont& font);
 
-// A surface's font options and scale, as text to compare.
-std::string FontOptionsKey(const cairo_font_options_t* options, double scaleX, double scaleY);
+// A surface's font options, as text to compare. The label letters in the font
+// itself only on surfaces of its own pixels (no scale), so they are all that the
+// surface adds to the font's key.
+std::string FontOptionsKey(const cairo_font_options_t* options);
 
 // A rendered pattern as the file keeps it, and back; null for text that is not one,
 // or names no font file.

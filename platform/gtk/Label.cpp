@@ -256,7 +256,7 @@ bool MakeScaledFont(DirectFont& font, const cairo_font_options_t* options) {
   font.face = nullptr;
   font.options = cairo_font_options_copy(options);
   font.caption = CaptionGlyphs{};
-  const std::string optionsKey = gtk::FontOptionsKey(options, 1, 1);
+  const std::string optionsKey = gtk::FontOptionsKey(options);
   gtk::FontPattern rendered;
   if (font.kept && font.kept->options == optionsKey) {
     rendered = gtk::RenderedFromText(font.kept->rendered);

@@ -208,6 +208,20 @@ TEST_F(FontCache, AChangeThatCouldChangeFontconfigsAnswerSendsTheLabelToFontconf
   }
 }
 
+// A place that fontconfig looks for and that cannot be looked at (a link that leads
+// to itself): what fontconfig made of it is unknown, whatever it was when the cache
+// was written.
+TEST_F(FontCache, APlaceThatCannotBeLookedAtIsNeverAsItWas) {
+  const fs::path loop = g_root / "home" / ".fonts.conf";
+  fs::create_symlink(loop.filename(), loop);
+  EXPECT_FALSE(Kept()) << "the cache was taken";
+  EXPECT_EQ(LetterLabel(), fontconfigPixels_);
+  EXPECT_TRUE(fs::exists(CacheFile()));
+  EXPECT_FALSE(Kept()) << "a cache written with the place unknown was taken";
+  fs::remove(loop);
+  ExpectFontconfigsAnswer();
+}
+
 TEST_F(FontCache, AnotherEnvironmentForFontconfigSendsTheLabelToFontconfig) {
   const auto elsewhere = [](const char* name) { return std::getenv(name) + std::string("/else"); };
   const struct {
