@@ -84,7 +84,8 @@ StoreResult StoreValue(const std::wstring& section, const std::wstring& key,
   std::string bytes;
   struct stat info {};
   if (!where->trusted) {
-    const bool read = gtk::ReadWholeFile(*where, bytes, info, kLargestProfileFile) == ReadResult::Read;
+    const bool read =
+        gtk::ReadWholeFile(*where, bytes, info, kLargestProfileFile) == ReadResult::Read;
     return read ? keptOr(bytes, StoreResult::Failed) : StoreResult::Failed;
   }
   FileDescriptor folder(

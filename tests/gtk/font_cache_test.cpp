@@ -263,6 +263,11 @@ std::string ReplaceIn(const std::string& text, const std::string& from, const st
 
 bool StartsWith(const std::string& line, const char* start) { return line.rfind(start, 0) == 0; }
 
+// An edit that replaces the first of a text's occurrences.
+std::function<std::string(const std::string&)> Replacing(std::string from, std::string to) {
+  return [from, to](const std::string& text) { return ReplaceIn(text, from, to); };
+}
+
 TEST_F(FontCache, AFileNotAsTheProgramWritesItSendsTheLabelToFontconfig) {
   PlantMarkedAnswer();
   const std::string good = ReadText(CacheFile());
@@ -275,7 +280,7 @@ TEST_F(FontCache, AFileNotAsTheProgramWritesItSendsTheLabelToFontconfig) {
     std::function<std::string(const std::string&)> edit;
   } cases[] = {
       {"empty", [](const std::string&) { return std::string(); }},
-      {"of another version", [](const std::string& t) { return ReplaceIn(t, "tovrel-fonts 1", "tovrel-fonts 2"); }},
+      {"of another version", Replacing("tovrel-fonts 1", "tovrel-fonts 2")},
       {"cut short", [](const std::string& t) { return t.substr(0, t.size() / 2); }},
       {"without its last newline", [](const std::string& t) { return t.substr(0, t.size() - 1); }},
       {"a line lost",
@@ -293,16 +298,16 @@ TEST_F(FontCache, AFileNotAsTheProgramWritesItSendsTheLabelToFontconfig) {
            return (StartsWith(line, "made ") ? line + "0" : line) + "\n";
          });
        }},
-      {"a line of no kind it writes", [](const std::string& t) { return ReplaceIn(t, "env HOME", "eng HOME"); }},
+      {"a line of no kind it writes", Replacing("env HOME", "eng HOME")},
       {"a font line without its characters",
        [](const std::string& t) {
          return EditLines(t, [](const std::string& line) {
            return (StartsWith(line, "font ") ? line.substr(0, line.rfind(' ')) : line) + "\n";
          });
        }},
-      {"characters out of order", [](const std::string& t) { return ReplaceIn(t, " 20-7e,", " 7e-20,"); }},
-      {"characters that are no number", [](const std::string& t) { return ReplaceIn(t, " 20-7e,", " 2x-7e,"); }},
-      {"a broken escape", [](const std::string& t) { return ReplaceIn(t, "%E3", "%G3"); }},
+      {"characters out of order", Replacing(" 20-7e,", " 7e-20,")},
+      {"characters that are no number", Replacing(" 20-7e,", " 2x-7e,")},
+      {"a broken escape", Replacing("%E3", "%G3")},
       {"no stamps",
        [](const std::string& t) {
          std::string lines = EditLines(t, [](const std::string& line) {
