@@ -208,6 +208,27 @@ TEST_F(FontCache, AChangeThatCouldChangeFontconfigsAnswerSendsTheLabelToFontconf
   }
 }
 
+// A cache home that is not an absolute path would put the cache wherever the game
+// was started: it is ignored, as the settings' configuration home is.
+TEST_F(FontCache, LivesInTheCacheHomeOrElseInTheHomesCacheFolder) {
+  const std::string home = (g_root / "home").string();
+  const struct {
+    const char* what;
+    std::optional<std::string> cacheHome;
+    std::string expected;
+  } cases[] = {
+      {"an absolute XDG_CACHE_HOME", "/somewhere/cache", "/somewhere/cache/tovrel/fonts"},
+      {"no XDG_CACHE_HOME", std::nullopt, home + "/.cache/tovrel/fonts"},
+      {"an empty XDG_CACHE_HOME", "", home + "/.cache/tovrel/fonts"},
+      {"a relative XDG_CACHE_HOME", "cache", home + "/.cache/tovrel/fonts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing_support::EnvironmentValue cacheHome("XDG_CACHE_HOME", c.cacheHome);
+    EXPECT_EQ(platform::gtk::FontCachePath(), c.expected);
+  }
+}
+
 // A place that fontconfig looks for and that cannot be looked at (a link that leads
 // to itself): what fontconfig made of it is unknown, whatever it was when the cache
 // was written.
