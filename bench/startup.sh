@@ -9,7 +9,10 @@
 # TOVREL_PIN_CPU=N keeps the measured programs on processor N (the watcher runs
 # elsewhere). TOVREL_STARTUP_CALLGRIND=DIR runs both under callgrind instead, ended
 # at their map, and prints the instructions each ran (profiles DIR/tovrel.out and
-# DIR/bare.out, for callgrind_annotate).
+# DIR/bare.out, for callgrind_annotate). The program's font cache is its own, in a
+# temporary folder, and warm: the game is started once before it is measured, as a
+# player's second start finds it. TOVREL_STARTUP_CACHE=cold measures a start
+# without it.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 
@@ -19,6 +22,7 @@ pin=()
 settings=$(mktemp -d)
 trap 'rm -rf "$settings"' EXIT
 export XDG_CONFIG_HOME=$settings
+export XDG_CACHE_HOME=$settings/cache
 
 # Milliseconds from starting the command to the map of its top-level window named
 # NAME, on a display of its own that ends with it (this runs in a subshell). The
@@ -63,6 +67,13 @@ instructions() {
   callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
 }
 
+# The cache as the measured start finds it.
+prepare_cache() {
+  rm -rf "$XDG_CACHE_HOME"
+  [ "${TOVREL_STARTUP_CACHE:-warm}" = cold ] || time_to_window Form1 "$bin_dir/tovrel" >/dev/null
+}
+
+prepare_cache
 if [ -n "${TOVREL_STARTUP_CALLGRIND:-}" ]; then
   out=$(realpath "$TOVREL_STARTUP_CALLGRIND")
   mkdir -p "$out"

@@ -4,7 +4,9 @@
 // glyphs itself, placed as Pango places them; otherwise Pango lays the caption out,
 // with the fonts it falls back to for the characters the font lacks. Pango's font
 // look-up ranks every font on the system, which costs more than the rest of the
-// label's start.
+// label's start; loading fontconfig's configuration costs most of what is left,
+// so the installed font as fontconfig rendered it is kept in the font cache
+// (FontCache.h) and taken from there while fontconfig would answer the same.
 #include "platform/Label.h"
 
 #include <cairo-ft.h>
@@ -17,9 +19,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/gtk/Accessible.h"
+#include "platform/gtk/FontCache.h"
 #include "platform/gtk/FontFamily.h"
 #include "platform/gtk/Surface.h"
 #include "platform/gtk/Utf8.h"
@@ -55,11 +60,15 @@ struct CaptionGlyphs {
   bool shaped = false;
 };
 
-// The installed font, made for cairo at the first caption it draws.
+// The installed font, made for cairo at the first caption it draws: from the font
+// cache where it keeps the font for these font options, else from fontconfig.
 struct DirectFont {
-  gtk::FontPattern installed;  // null: Pango draws every caption
-  double pixels = 0;
-  bool bold = false;
+  bool available = false;  // false: Pango draws every caption
+  gtk::LabelFontRequest request;
+  std::string families;
+  gtk::CharacterRanges characters;
+  gtk::FontPattern installed;               // null until fontconfig is asked
+  std::optional<gtk::KeptLabelFont> kept;  // the font cache's answer
   cairo_font_face_t* face = nullptr;
   cairo_scaled_font_t* scaled = nullptr;
   cairo_font_options_t* options = nullptr;  // those the scaled font was made with
@@ -88,19 +97,29 @@ void Label::NativeDeleter::operator()(Native* native) const { delete native; }
 // The character height in pixels is the point size at 96 dots per inch, as
 // Windows makes a font of that size.
 void Label::Create() {
-  gtk::LabelFont found = gtk::FindLabelFont(design_.font.name, design_.font.bold);
-  PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family(font, found.families.c_str());
+  native_.reset(new Native);
+  native_->label = this;
+  DirectFont& direct = native_->direct;
   const double pixels = std::round(design_.font.points * 96.0 / 72.0);
+  direct.request = gtk::LabelFontRequest{design_.font.name, design_.font.bold, pixels};
+  direct.kept = gtk::KeptFont(direct.request);
+  if (direct.kept) {
+    direct.available = true;
+    direct.families = direct.kept->families;
+    direct.characters = direct.kept->characters;
+  } else {
+    gtk::LabelFont found = gtk::FindLabelFont(design_.font.name, design_.font.bold);
+    direct.families = found.families;
+    direct.available = found.installed != nullptr;
+    if (direct.available) direct.characters = gtk::CharactersOf(found.installed.get());
+    direct.installed = std::move(found.installed);
+  }
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, direct.families.c_str());
   pango_font_description_set_absolute_size(font, pixels * PANGO_SCALE);
   pango_font_description_set_weight(font, design_.font.bold ? PANGO_WEIGHT_BOLD
                                                             : PANGO_WEIGHT_NORMAL);
-  native_.reset(new Native);
   native_->font = font;
-  native_->label = this;
-  native_->direct.installed = std::move(found.installed);
-  native_->direct.pixels = pixels;
-  native_->direct.bold = design_.font.bold;
 }
 
 namespace {
@@ -207,6 +226,25 @@ bool NeedsLayout(const std::wstring& caption) {
   return false;
 }
 
+// The installed font as fontconfig renders it for the surface's font options, kept
+// in the font cache for the next start; null when fontconfig has no such font.
+gtk::FontPattern AskFontconfig(DirectFont& font, const cairo_font_options_t* options,
+                               const std::string& optionsKey) {
+  if (font.installed == nullptr) {
+    gtk::LabelFont found = gtk::FindLabelFont(font.request.face, font.request.bold);
+    if (found.installed == nullptr) return nullptr;
+    font.characters = gtk::CharactersOf(found.installed.get());
+    font.installed = std::move(found.installed);
+  }
+  gtk::FontPattern rendered =
+      gtk::RenderedFont(font.installed.get(), font.request.pixels, font.request.bold, options);
+  if (rendered == nullptr) return nullptr;
+  font.kept = gtk::KeptLabelFont{font.families, font.characters, optionsKey,
+                                 gtk::RenderedText(rendered.get())};
+  gtk::KeepFont(font.request, *font.kept);
+  return rendered;
+}
+
 // The installed font as cairo's, for the surface's font options; false when it
 // cannot be loaded.
 bool MakeScaledFont(DirectFont& font, const cairo_font_options_t* options) {
@@ -218,12 +256,17 @@ bool MakeScaledFont(DirectFont& font, const cairo_font_options_t* options) {
   font.face = nullptr;
   font.options = cairo_font_options_copy(options);
   font.caption = CaptionGlyphs{};
-  const gtk::FontPattern rendered =
-      gtk::RenderedFont(font.installed.get(), font.pixels, font.bold, options);
+  const std::string optionsKey = gtk::FontOptionsKey(options);
+  gtk::FontPattern rendered;
+  if (font.kept && font.kept->options == optionsKey) {
+    rendered = gtk::RenderedFromText(font.kept->rendered);
+  }
+  if (rendered == nullptr) rendered = AskFontconfig(font, options, optionsKey);
   if (rendered == nullptr) return false;
   font.face = cairo_ft_font_face_create_for_pattern(rendered.get());
+  const double pixels = font.request.pixels;
   cairo_matrix_t size, identity;
-  cairo_matrix_init_scale(&size, font.pixels, font.pixels);
+  cairo_matrix_init_scale(&size, pixels, pixels);
   cairo_matrix_init_identity(&identity);
   font.scaled = cairo_scaled_font_create(font.face, &size, &identity, options);
   if (cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) return false;
@@ -257,7 +300,7 @@ bool ShapeCaption(DirectFont& font, const std::wstring& caption) {
   const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
   double pen = 0;
   const auto pixels = [&](hb_position_t units, int scale) {
-    return scale != 0 ? units * font.pixels / scale : 0.0;
+    return scale != 0 ? units * font.request.pixels / scale : 0.0;
   };
   for (unsigned int i = 0; i < count; ++i) {
     const double x = pen + std::round(pixels(positions[i].x_offset, scaleX));
@@ -277,8 +320,8 @@ bool ShapeCaption(DirectFont& font, const std::wstring& caption) {
 // Pango has to lay it out.
 bool DrawInInstalledFont(cairo_t* cr, DirectFont& font, const LabelBox& box,
                          const std::wstring& caption) {
-  if (font.installed == nullptr || NeedsLayout(caption) ||
-      !gtk::HasEveryCharacter(font.installed.get(), caption) || !DrawsInLabelPixels(cr)) {
+  if (!font.available || NeedsLayout(caption) || !font.characters.HasEvery(caption) ||
+      !DrawsInLabelPixels(cr)) {
     return false;
   }
   cairo_font_options_t* options = cairo_font_options_create();
@@ -288,7 +331,7 @@ bool DrawInInstalledFont(cairo_t* cr, DirectFont& font, const LabelBox& box,
   const bool hinted = cairo_font_options_get_hint_metrics(options) != CAIRO_HINT_METRICS_OFF;
   const bool made = hinted && MakeScaledFont(font, options);
   cairo_font_options_destroy(options);
-  if (hinted && !made) font.installed.reset();  // a font cairo cannot load: Pango's
+  if (hinted && !made) font.available = false;  // a font cairo cannot load: Pango's
   if (!made || !ShapeCaption(font, caption)) return false;
   std::vector<cairo_glyph_t> glyphs = font.caption.glyphs;
   for (cairo_glyph_t& glyph : glyphs) {

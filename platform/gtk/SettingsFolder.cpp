@@ -9,11 +9,11 @@
 
 #include <string>
 
+#include "platform/gtk/TrustedFile.h"
 #include "platform/gtk/Utf8.h"
 
 namespace platform {
 namespace gtk {
-namespace {
 
 // A home that is not an absolute path would put the settings wherever the program
 // was started: the account's own home from the user database is taken then.
@@ -25,6 +25,8 @@ std::string HomeFolder() {
   }
   return "/";
 }
+
+namespace {
 
 // $XDG_CONFIG_HOME when it is an absolute path (a relative one is ignored, by the
 // XDG convention), else ~/.config. Read afresh each time, unlike GLib's cached

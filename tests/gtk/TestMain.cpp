@@ -1,5 +1,5 @@
 // The entry point of the Linux test executables: a configuration folder of their
-// own, so that no test reads or writes the player's settings, then the display as
+// own, so that no test reads or writes the player's settings or font cache, then the display as
 // the program opens it, then the tests. A death test's child runs this again and
 // finds the folder of its parent in the environment.
 #include <gtest/gtest.h>
@@ -18,12 +18,14 @@ constexpr char kOwnConfig[] = "TOVREL_TEST_CONFIG_HOME";
 std::filesystem::path UseOwnConfigFolder() {
   if (const char* inherited = std::getenv(kOwnConfig)) {
     ::setenv("XDG_CONFIG_HOME", inherited, 1);
+    ::setenv("XDG_CACHE_HOME", (std::string(inherited) + "/cache").c_str(), 1);
     return {};
   }
   std::string pattern = (std::filesystem::temp_directory_path() / "tovrel_config_XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return {};
   ::setenv(kOwnConfig, pattern.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (pattern + "/cache").c_str(), 1);
   return pattern;
 }
 

@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/Form.h"
 #include "platform/Label.h"
 #include "platform/Screen.h"
+#include "platform/gtk/FontCache.h"
 #include "platform/gtk/FontFamily.h"
 #include "platform/gtk/Loop.h"
 #include "platform/gtk/Surface.h"
@@ -136,21 +140,41 @@ Comparison Compare(cairo_surface_t* drawn, cairo_surface_t* expected) {
   return result;
 }
 
+// The caption lettered by a label made as the strip makes it, against Pango's.
+void ExpectPangosLettering(const Lettering& lettering) {
+  LabelForm form(lettering);
+  form.Load();  // makes the label's font
+  const platform::gtk::SharedImage frame = platform::gtk::NewImage(kWidth, kHeight);
+  platform::gtk::OwnedDc dc;
+  dc.PointAt(frame.get());
+  form.label.Paint(dc.get());
+  const platform::gtk::SharedImage expected = PangoLettering(lettering, form.label.BoxInPixels());
+  const Comparison comparison = Compare(frame.get(), expected.get());
+  EXPECT_EQ(comparison.differing, 0) << lettering.what;
+  EXPECT_GT(comparison.lettered, 20) << lettering.what << ": nothing lettered";
+  form.Unload();
+}
+
+// Each caption twice: with no font cache, where the label asks fontconfig, and
+// with the cache that this wrote, where a label lettering in the installed font
+// takes its font from there.
 TEST(GtkLabel, LettersEveryCaptionAsPangoDoes) {
+  const std::filesystem::path cache =
+      std::filesystem::path(platform::gtk::FontCachePath()).parent_path();
+  int kept = 0;
   for (const Lettering& lettering : kLetterings) {
-    LabelForm form(lettering);
-    form.Load();  // makes the label's font
-    const platform::gtk::SharedImage frame = platform::gtk::NewImage(kWidth, kHeight);
-    platform::gtk::OwnedDc dc;
-    dc.PointAt(frame.get());
-    form.label.Paint(dc.get());
-    const platform::gtk::SharedImage expected =
-        PangoLettering(lettering, form.label.BoxInPixels());
-    const Comparison comparison = Compare(frame.get(), expected.get());
-    EXPECT_EQ(comparison.differing, 0) << lettering.what;
-    EXPECT_GT(comparison.lettered, 20) << lettering.what << ": nothing lettered";
-    form.Unload();
+    std::filesystem::remove_all(cache);
+    {
+      SCOPED_TRACE("from fontconfig");
+      ExpectPangosLettering(lettering);
+    }
+    const platform::gtk::LabelFontRequest request{lettering.face, lettering.bold,
+                                                  std::round(lettering.points * 96 / 72)};
+    kept += platform::gtk::KeptFont(request).has_value();
+    SCOPED_TRACE("from the font cache");
+    ExpectPangosLettering(lettering);
   }
+  EXPECT_EQ(kept, 6) << "the captions in one script that the font has keep their font";
 }
 
 // Whether a caption can be lettered in the installed font alone: the characters the
@@ -163,13 +187,23 @@ TEST(GtkLabel, TheInstalledFontHasTheCharactersOfItsCaptions) {
     EXPECT_EQ(platform::gtk::HasEveryCharacter(font.installed.get(), lettering.caption),
               !lettering.fontLacksACharacter)
         << lettering.what;
+    EXPECT_EQ(platform::gtk::CharactersOf(font.installed.get()).HasEvery(lettering.caption),
+              !lettering.fontLacksACharacter)
+        << lettering.what << ": the characters as the font cache keeps them";
   }
 }
 
 }  // namespace
 
+// A font cache of the run's own, removed at the end.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (!GTEST_FLAG_GET(list_tests) && !platform::gtk::Start(&argc, &argv)) return 1;
-  return RUN_ALL_TESTS();
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  std::string cache = (std::filesystem::temp_directory_path() / "tovrel_label_XXXXXX").string();
+  if (::mkdtemp(cache.data()) == nullptr) return 1;
+  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  const int result = platform::gtk::Start(&argc, &argv) ? RUN_ALL_TESTS() : 1;
+  std::error_code ignored;
+  std::filesystem::remove_all(cache, ignored);
+  return result;
 }

@@ -14,34 +14,13 @@
 #include "platform/App.h"
 #include "rgn/mod_RGN_Proc.h"
 #include "tests/TestSupport.h"
+#include "tests/gtk/EnvironmentValue.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable, or removes it, and puts the old value back.
-class EnvironmentValue {
- public:
-  EnvironmentValue(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvironmentValue() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing_support::EnvironmentValue;
 
 // A temporary folder that is also the current folder while the test runs, so that
 // a relative settings path would show up inside it.

@@ -1,5 +1,7 @@
 """The strip as the desktop sees it: its shape, place, title, hints and pixels."""
 
+import os
+
 from Xlib import Xatom
 
 from tovrel_e2e.display import SCREEN_HEIGHT, AnnouncedWorkArea, make_panel, start_xvfb
@@ -129,6 +131,38 @@ class StripTest(GameTestCase):
         decorations_flag = 2
         self.assertTrue(hints[0] & decorations_flag)
         self.assertEqual(hints[2], 0, "decorations asked for")
+
+    def test_letters_alike_with_its_font_cache_absent_fresh_and_stale(self):
+        cache = os.path.join(self.home.path, "cache")
+        os.makedirs(cache, mode=0o700)
+        cache_file = os.path.join(cache, "tovrel", "fonts")
+        shown = {}
+
+        def start(what):
+            game, strip = self.start_game({"XDG_CACHE_HOME": cache})
+            x0, y0, _, _ = self.screen.geometry(strip)
+            # The score panel with its label; the hands beside it are dealt at random.
+            shown[what] = self.screen.pixels(x0, y0, 48, 32)
+            game.kill()
+
+        def cached():
+            with open(cache_file, "rb") as f:
+                return f.read()
+
+        start("without a cache")
+        self.assertTrue(os.path.exists(cache_file), "no font cache written")
+        written = cached()
+        start("from the cache")
+        self.assertEqual(cached(), written, "a fresh cache was written again")
+        # A configuration of the user's own, where there was none: fontconfig is asked.
+        user_config = os.path.join(self.home.config, "fontconfig")
+        os.makedirs(user_config)
+        with open(os.path.join(user_config, "fonts.conf"), "w") as f:
+            f.write("<?xml version=\"1.0\"?>\n<fontconfig/>\n")
+        start("with a stale cache")
+        self.assertNotEqual(cached(), written, "the stale cache was not written anew")
+        for what in ("from the cache", "with a stale cache"):
+            self.assertEqual(shown[what], shown["without a cache"], what)
 
     def test_shows_the_pictures_in_their_own_colours(self):
         _, strip = self.start_game()
