@@ -391,6 +391,32 @@ void FormEvents::ComposeAndCompare(Form& form) {
   gtk_widget_queue_draw(native.window);
 }
 
+namespace {
+
+void PrefetchBytes(const void* data, std::size_t byteCount) {
+  const auto* from = static_cast<const unsigned char*>(data);
+  for (std::size_t at = 0; at < byteCount; at += 64) __builtin_prefetch(from + at, 1);
+  if (byteCount > 0) __builtin_prefetch(from + byteCount - 1, 1);
+}
+
+template <typename T>
+void PrefetchVector(const std::vector<T>& items) {
+  PrefetchBytes(items.data(), items.size() * sizeof(T));
+}
+
+}  // namespace
+
+void FormEvents::Prefetch(const Form& form) {
+  PrefetchBytes(form.Tag.data(), form.Tag.size() * sizeof(wchar_t));
+  const Form::Native* native = form.native_.get();
+  if (native == nullptr) return;
+  PrefetchBytes(native, sizeof *native);
+  PrefetchVector(native->steps);
+  PrefetchVector(native->drawn);
+  PrefetchVector(native->composedSteps);
+  gtk::PrefetchDc(native->surfaceDc.get());
+}
+
 gboolean FormEvents::Draw(GtkWidget*, cairo_t* cr, gpointer data) {
   Form& form = *static_cast<Form*>(data);
   if (form.native_ == nullptr) return FALSE;

@@ -2,6 +2,7 @@
 // own.
 #include "platform/gtk/HandleTables.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -129,6 +130,16 @@ SharedRegion TakeRegion(RegionHandle region) {
   SharedRegion taken = std::move(slot->region);
   FreeSlot(*slot);
   return taken;
+}
+
+void PrefetchRegionTable() {
+  const RegionTable& table = Regions();
+  const auto* from = reinterpret_cast<const unsigned char*>(table.slots.data());
+  // The table has as many places as regions lived at once at most: a handful for
+  // the strip's redraws. More than that are not all asked for.
+  const std::size_t bytes = std::min<std::size_t>(table.slots.size() * sizeof(RegionSlot), 4096);
+  for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at, 1);
+  if (!table.free.empty()) __builtin_prefetch(table.free.data(), 1);
 }
 
 BrushHandle KeepBrush(gdi::BrushStyle style, Color color) {
