@@ -13,6 +13,7 @@
 #include "platform/Screen.h"
 #include "platform/gtk/FormNative.h"
 #include "platform/gtk/PictureNative.h"
+#include "platform/gtk/Prefetch.h"
 
 namespace platform {
 namespace {
@@ -393,24 +394,18 @@ void FormEvents::ComposeAndCompare(Form& form) {
 
 namespace {
 
-void PrefetchBytes(const void* data, std::size_t byteCount) {
-  const auto* from = static_cast<const unsigned char*>(data);
-  for (std::size_t at = 0; at < byteCount; at += 64) __builtin_prefetch(from + at, 1);
-  if (byteCount > 0) __builtin_prefetch(from + byteCount - 1, 1);
-}
-
 template <typename T>
 void PrefetchVector(const std::vector<T>& items) {
-  PrefetchBytes(items.data(), items.size() * sizeof(T));
+  gtk::PrefetchBytes<gtk::PrefetchFor::Writing>(items.data(), items.size() * sizeof(T));
 }
 
 }  // namespace
 
 void FormEvents::Prefetch(const Form& form) {
-  PrefetchBytes(form.Tag.data(), form.Tag.size() * sizeof(wchar_t));
+  gtk::PrefetchBytes<gtk::PrefetchFor::Writing>(form.Tag.data(), form.Tag.size() * sizeof(wchar_t));
   const Form::Native* native = form.native_.get();
   if (native == nullptr) return;
-  PrefetchBytes(native, sizeof *native);
+  gtk::PrefetchBytes<gtk::PrefetchFor::Writing>(native, sizeof *native);
   PrefetchVector(native->steps);
   PrefetchVector(native->drawn);
   PrefetchVector(native->composedSteps);

@@ -14,6 +14,7 @@
 
 #include "platform/gtk/Bytes.h"
 #include "platform/gtk/HandleTables.h"
+#include "platform/gtk/Prefetch.h"
 #include "platform/gtk/Region.h"
 #include "platform/gtk/Surface.h"
 
@@ -56,8 +57,8 @@ class RegionMemo {
       if (Region* result = entry.result.get()) __builtin_prefetch(result, 1);
       if (entry.key.kind == Kind::Made) {
         const auto bytes = static_cast<std::size_t>(entry.key.dx);
-        PrefetchLines(entry.key.first, bytes);
-        PrefetchLines(bytes_.data() + entry.bytesAt, bytes);
+        PrefetchBytes(entry.key.first, bytes);
+        PrefetchBytes(bytes_.data() + entry.bytesAt, bytes);
       }
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -174,11 +175,6 @@ class RegionMemo {
     ++usedCount_;
   }
 
-  static void PrefetchLines(const void* data, std::size_t byteCount) {
-    const auto* from = static_cast<const unsigned char*>(data);
-    for (std::size_t at = 0; at < byteCount; at += 64) __builtin_prefetch(from + at);
-    if (byteCount > 0) __builtin_prefetch(from + byteCount - 1);
-  }
 
   Entry& Add(const Key& key, SharedRegion first, SharedRegion second, SharedRegion result,
              int complexity) {

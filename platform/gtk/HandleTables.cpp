@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gtk/Prefetch.h"
+
 namespace platform::gtk {
 namespace {
 
@@ -134,12 +136,11 @@ SharedRegion TakeRegion(RegionHandle region) {
 
 void PrefetchRegionTable() {
   const RegionTable& table = Regions();
-  const auto* from = reinterpret_cast<const unsigned char*>(table.slots.data());
   // The table has as many places as regions lived at once at most: a handful for
   // the strip's redraws. More than that are not all asked for.
-  const std::size_t bytes = std::min<std::size_t>(table.slots.size() * sizeof(RegionSlot), 4096);
-  for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at, 1);
-  if (!table.free.empty()) __builtin_prefetch(table.free.data(), 1);
+  PrefetchBytes<PrefetchFor::Writing>(
+      table.slots.data(), std::min<std::size_t>(table.slots.size() * sizeof(RegionSlot), 4096));
+  if (!table.free.empty()) PrefetchBytes<PrefetchFor::Writing>(table.free.data(), 1);
 }
 
 BrushHandle KeepBrush(gdi::BrushStyle style, Color color) {
