@@ -90,6 +90,9 @@ struct FormEvents {
   static void NoteStep(Form& form, SurfaceStep step, bool drawn);
   static void ResizeSurface(Form& form);
   static void ComposeAndCompare(Form& form);
+  // Asks the processor for what a redraw of the form that repeats the last one
+  // reads: its Tag, its drawing state and steps, the surface's device context.
+  static void Prefetch(const Form& form);
   // GDK's scale of the window changed: shape and frame are made again at the new one.
   static void ScaleChanged(GObject*, GParamSpec*, gpointer form);
   static void WorkAreaChanged(Form& form) { form.Form_WorkAreaChanged(); }

@@ -13,6 +13,7 @@
 #include "platform/Screen.h"
 #include "platform/gtk/FormNative.h"
 #include "platform/gtk/PictureNative.h"
+#include "platform/gtk/Prefetch.h"
 
 namespace platform {
 namespace {
@@ -389,6 +390,26 @@ void FormEvents::ComposeAndCompare(Form& form) {
   std::swap(native.next, native.shown);
   native.nextDc.PointAt(native.next.get());
   gtk_widget_queue_draw(native.window);
+}
+
+namespace {
+
+template <typename T>
+void PrefetchVector(const std::vector<T>& items) {
+  gtk::PrefetchBytes<gtk::PrefetchFor::Writing>(items.data(), items.size() * sizeof(T));
+}
+
+}  // namespace
+
+void FormEvents::Prefetch(const Form& form) {
+  gtk::PrefetchBytes<gtk::PrefetchFor::Writing>(form.Tag.data(), form.Tag.size() * sizeof(wchar_t));
+  const Form::Native* native = form.native_.get();
+  if (native == nullptr) return;
+  gtk::PrefetchBytes<gtk::PrefetchFor::Writing>(native, sizeof *native);
+  PrefetchVector(native->steps);
+  PrefetchVector(native->drawn);
+  PrefetchVector(native->composedSteps);
+  gtk::PrefetchDc(native->surfaceDc.get());
 }
 
 gboolean FormEvents::Draw(GtkWidget*, cairo_t* cr, gpointer data) {

@@ -5,6 +5,7 @@
 // region. Clips, brushes and fills work on the device contexts of Surface.h.
 #include "platform/Gdi.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "platform/gtk/Bytes.h"
 #include "platform/gtk/HandleTables.h"
+#include "platform/gtk/Prefetch.h"
 #include "platform/gtk/Region.h"
 #include "platform/gtk/Surface.h"
 
@@ -39,6 +41,33 @@ class RegionMemo {
  public:
   // The answers stay where they are until forgotten.
   RegionMemo() { entries_.reserve(kMaxEntries); }
+
+  // Asks the processor for everything that the answers given since the last call
+  // will read again if they are asked for once more, each line on its own: the
+  // answers themselves, their regions and the regions' counts of boxes, and for
+  // the regions made from data that data and the memo's copy of it. Read as the
+  // redraw reads them, each would wait for the one it was found through (an answer
+  // for its region, a region for its boxes); asked for here, all at once, their
+  // misses overlap. Only what is remembered is touched: nothing is changed.
+  void Prefetch() {
+    const std::size_t count = std::min(usedCount_, used_.size());
+    for (std::size_t i = 0; i < count; ++i) __builtin_prefetch(&entries_[used_[i]], 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Entry& entry = entries_[used_[i]];
+      if (Region* result = entry.result.get()) __builtin_prefetch(result, 1);
+      if (entry.key.kind == Kind::Made) {
+        const auto bytes = static_cast<std::size_t>(entry.key.dx);
+        PrefetchBytes(entry.key.first, bytes);
+        PrefetchBytes(bytes_.data() + entry.bytesAt, bytes);
+      }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (const Region* result = entries_[used_[i]].result.get()) {
+        if (result->pixels.data != nullptr) __builtin_prefetch(result->pixels.data);
+      }
+    }
+    usedCount_ = 0;
+  }
 
   // The region of this rectangle data; make() builds it when the data at this
   // address is not the same as last time.
@@ -137,8 +166,15 @@ class RegionMemo {
       if (found == entries_.size()) return nullptr;
     }
     next_ = found + 1;
+    NoteUsed(found);
     return &entries_[found];
   }
+
+  void NoteUsed(std::size_t entry) {
+    if (usedCount_ < used_.size()) used_[usedCount_] = static_cast<Place>(entry);
+    ++usedCount_;
+  }
+
 
   Entry& Add(const Key& key, SharedRegion first, SharedRegion second, SharedRegion result,
              int complexity) {
@@ -152,6 +188,7 @@ class RegionMemo {
     added.result = std::move(result);
     added.complexity = complexity;
     next_ = entries_.size();
+    NoteUsed(entries_.size() - 1);
     return added;
   }
 
@@ -176,6 +213,7 @@ class RegionMemo {
     bytes_.clear();
     places_.fill(kFree);
     next_ = 0;
+    usedCount_ = 0;
   }
 
   std::vector<Entry> entries_;
@@ -186,6 +224,10 @@ class RegionMemo {
     return free;
   }();
   std::size_t next_ = 0;
+  // The answers found or added since the last Prefetch, in that order; beyond the
+  // first few hundred they are counted only.
+  std::array<Place, 256> used_{};
+  std::size_t usedCount_ = 0;
 };
 
 RegionMemo& Memo() {
@@ -194,6 +236,12 @@ RegionMemo& Memo() {
 }
 
 }  // namespace
+
+void PrefetchRegions() {
+  Memo().Prefetch();
+  PrefetchRegionTable();
+}
+
 }  // namespace platform::gtk
 
 namespace platform::gdi {

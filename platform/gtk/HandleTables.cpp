@@ -2,9 +2,12 @@
 // own.
 #include "platform/gtk/HandleTables.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/gtk/Prefetch.h"
 
 namespace platform::gtk {
 namespace {
@@ -129,6 +132,15 @@ SharedRegion TakeRegion(RegionHandle region) {
   SharedRegion taken = std::move(slot->region);
   FreeSlot(*slot);
   return taken;
+}
+
+void PrefetchRegionTable() {
+  const RegionTable& table = Regions();
+  // The table has as many places as regions lived at once at most: a handful for
+  // the strip's redraws. More than that are not all asked for.
+  PrefetchBytes<PrefetchFor::Writing>(
+      table.slots.data(), std::min<std::size_t>(table.slots.size() * sizeof(RegionSlot), 4096));
+  if (!table.free.empty()) PrefetchBytes<PrefetchFor::Writing>(table.free.data(), 1);
 }
 
 BrushHandle KeepBrush(gdi::BrushStyle style, Color color) {

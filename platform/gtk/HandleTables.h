@@ -39,6 +39,15 @@ void ReplaceRegion(RegionHandle region, SharedRegion replacement);
 // keeps it. Null for a handle that names no region.
 SharedRegion TakeRegion(RegionHandle region);
 
+// Asks the processor for the region table's places in use, so that a redraw's
+// handles find them in the caches (see PrefetchRegions).
+void PrefetchRegionTable();
+// Asks the processor for the memory that the region calls since the last call will
+// read when they are made again, the table's places included: at the start of an
+// event that redraws as the last one did, after the loop has slept, their misses
+// then overlap instead of each waiting for the one before. Changes nothing.
+void PrefetchRegions();
+
 // Brushes: a style and a colour under a handle until it is released.
 BrushHandle KeepBrush(gdi::BrushStyle style, Color color);
 bool ReleaseBrush(BrushHandle brush);

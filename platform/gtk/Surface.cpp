@@ -51,6 +51,12 @@ DcState* FindDc(DeviceContext dc) {
   return g_lastDc;
 }
 
+// Only the context looked up last is asked for: looking for another would read
+// the very table that the lookup will.
+void PrefetchDc(DeviceContext dc) {
+  if (g_lastDc != nullptr && HandleValue(dc) == g_lastDcNumber) __builtin_prefetch(g_lastDc, 1);
+}
+
 namespace {
 
 bool Is32Bits(cairo_surface_t* surface) {

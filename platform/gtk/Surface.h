@@ -85,6 +85,8 @@ void SetDcSurface(DeviceContext dc, cairo_surface_t* surface);
 void DeleteDc(DeviceContext dc);
 // The device context's state; null when dc names none.
 DcState* FindDc(DeviceContext dc);
+// Asks the processor for the device context's state (see FormEvents::Prefetch).
+void PrefetchDc(DeviceContext dc);
 
 // A device context that the holder deletes, made on the first surface it is
 // pointed at and kept, under the same handle, when it is pointed at another.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "platform/gtk/FormNative.h"
+#include "platform/gtk/HandleTables.h"
 #include "platform/gtk/Handlers.h"
 
 namespace platform {
@@ -70,6 +72,10 @@ gboolean DispatchTimer(GSource* base, GSourceFunc, gpointer) {
                                   microseconds(source->intervalUs))
                       .count();
   ++source->dispatching;
+  // A timer's event mostly redraws what the last one drew, after a sleep that let
+  // most of it go from the processor's caches: asked for at once, its misses overlap.
+  gtk::PrefetchRegions();
+  FormEvents::Prefetch(timer->Owner());
   RunHandler([timer] { timer->TimerFired(reinterpret_cast<std::intptr_t>(timer)); });
   --source->dispatching;
   if (source->dueUs != -1 || source->dispatching > 0) return G_SOURCE_CONTINUE;
