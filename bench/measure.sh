@@ -80,7 +80,7 @@ measure_idle() {
   done
   summarise "$label, run time" "<= 1.5" "${ratios[@]}"
   if [ -n "${own_ratios[0]}" ]; then
-    summarise "$label, the programs alone, run time" "-" "${own_ratios[@]}"
+    summarise "${label%% (*}, the programs alone (no wineserver), run time" "-" "${own_ratios[@]}"
   fi
   summarise "$label, jiffies" "<= 1.5" "${jiffy_ratios[@]}"
   summarise "$label, main-thread wake-ups a tick" "<= 1" "${wakeup_ratios[@]}"
