@@ -31,6 +31,10 @@ class StripOnScreen {
   // screen stays wrong.
   std::string MismatchOnceSettled(std::chrono::milliseconds timeout = std::chrono::seconds(2));
 
+  // Lets go of the label's pictures made so far (one for each score seen), so that
+  // a count of the program's memory leaves out this check's own.
+  void ForgetPaintedLabels() { labels_.clear(); }
+
  private:
   // The label's pixels over the score panel as a label like the game's paints them
   // with this caption, row by row over its box; made once per caption on a hidden

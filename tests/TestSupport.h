@@ -176,6 +176,11 @@ int LiveRegionsAndBrushes();
 // counter), the heap's blocks in use on Linux.
 std::size_t PrivateMemoryBytes();
 
+// Lets go of what the platform keeps for redraws to come, as it does itself when
+// that grows too large: the Linux build's memo of regions, which rises and falls
+// by a megabyte with play. The Windows build keeps nothing of the kind.
+void ForgetPlatformCaches();
+
 // --- Windows ---------------------------------------------------------------------
 
 // A window's outer rectangle, and the primary screen's work area, in screen pixels.

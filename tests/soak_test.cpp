@@ -77,10 +77,15 @@ TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
   testing_support::StripOnScreen screen(*game);
   const int regionsAtStart = testing_support::LiveRegions();
   const int brushesAtStart = testing_support::LiveBrushes();
-  // The platform keeps bounded caches (the Linux one remembers regions it made),
-  // whose size goes up and down with play: the memory at the end is compared with
-  // the most seen from tick 1,000 to half-time, when those have filled. A leak grows
-  // beyond that.
+  // The memory counted leaves out the caches whose size goes up and down with play
+  // (the platform's remembered regions, this check's pictures of the label), and
+  // what fills once is in by tick 1,000: the count at the end is compared with the
+  // most seen from then to half-time. A leak grows beyond that.
+  const auto countedMemory = [&screen] {
+    screen.ForgetPaintedLabels();
+    testing_support::ForgetPlatformCaches();
+    return testing_support::PrivateMemoryBytes();
+  };
   std::size_t privateAtTick1000 = 0, mostPrivateBeforeHalfTime = 0;
   unsigned long games = 1, levels = 0;
 
@@ -116,20 +121,22 @@ TEST_F(Soak, LongPlayKeepsStateInRangeAndLeavesNothingBehind) {
     if (!newGame) {
       ASSERT_EQ(screen.MismatchOnceSettled(), "") << "at tick " << tick;
     }
-    if (tick == 1000) privateAtTick1000 = testing_support::PrivateMemoryBytes();
+    if (tick == 1000) privateAtTick1000 = countedMemory();
     if (tick >= 1000 && tick <= ticks / 2 && tick % 50 == 0) {
-      mostPrivateBeforeHalfTime =
-          std::max(mostPrivateBeforeHalfTime, testing_support::PrivateMemoryBytes());
+      mostPrivateBeforeHalfTime = std::max(mostPrivateBeforeHalfTime, countedMemory());
     }
   }
 
-  const std::size_t privateAtEnd = testing_support::PrivateMemoryBytes();
-  std::printf("soak: %lu games, %lu levels won; private memory %zu bytes at tick 1000, %zu at "
-              "the end\n", games, levels, privateAtTick1000, privateAtEnd);
+  const std::size_t privateAtEnd = countedMemory();
+  std::printf("soak: %lu games, %lu levels won; private memory %zu bytes at tick 1000, at most "
+              "%zu to half-time, %zu at the end\n",
+              games, levels, privateAtTick1000, mostPrivateBeforeHalfTime, privateAtEnd);
   EXPECT_EQ(testing_support::LiveRegions(), regionsAtStart);
   EXPECT_EQ(testing_support::LiveBrushes(), brushesAtStart);
   if (ticks >= 2000) {
-    EXPECT_LE(static_cast<double>(privateAtEnd), mostPrivateBeforeHalfTime * 1.01)
+    // 0.6 %: one step of the Windows heap's commit (64 KB of about 11 MB) and many
+    // times what the native count varies by from play to play (a kilobyte or so).
+    EXPECT_LE(static_cast<double>(privateAtEnd), mostPrivateBeforeHalfTime * 1.006)
         << "most before half-time " << mostPrivateBeforeHalfTime;
   }
 }

@@ -112,6 +112,15 @@ class RegionMemo {
     });
   }
 
+  // Lets every answer go; the storage stays for the answers to come.
+  void ForgetAll() {
+    entries_.clear();
+    bytes_.clear();
+    places_.fill(kFree);
+    next_ = 0;
+    usedCount_ = 0;
+  }
+
  private:
   enum class Kind : std::uint8_t { Made, Translated, United, Forgotten };
   // Made: the data's address and byte count; Translated: the source and the
@@ -208,14 +217,6 @@ class RegionMemo {
     return result;
   }
 
-  void ForgetAll() {
-    entries_.clear();
-    bytes_.clear();
-    places_.fill(kFree);
-    next_ = 0;
-    usedCount_ = 0;
-  }
-
   std::vector<Entry> entries_;
   std::vector<unsigned char> bytes_;
   std::array<Place, kPlaces> places_ = [] {
@@ -241,6 +242,8 @@ void PrefetchRegions() {
   Memo().Prefetch();
   PrefetchRegionTable();
 }
+
+void ForgetRememberedRegions() { Memo().ForgetAll(); }
 
 }  // namespace platform::gtk
 

@@ -47,6 +47,10 @@ void PrefetchRegionTable();
 // event that redraws as the last one did, after the loop has slept, their misses
 // then overlap instead of each waiting for the one before. Changes nothing.
 void PrefetchRegions();
+// Forgets the regions remembered for redraws to come, all at once, as when the
+// memo grows too large: what it held is let go, its own storage kept. For a count
+// of memory that the memo's rise and fall does not blur.
+void ForgetRememberedRegions();
 
 // Brushes: a style and a colour under a handle until it is released.
 BrushHandle KeepBrush(gdi::BrushStyle style, Color color);

@@ -259,6 +259,8 @@ std::size_t PrivateMemoryBytes() {
   return heap.uordblks + heap.hblkhd;
 }
 
+void ForgetPlatformCaches() { platform::gtk::ForgetRememberedRegions(); }
+
 int LiveRegions() { return platform::gtk::LiveRegionCount(); }
 int LiveBrushes() { return platform::gtk::LiveBrushCount(); }
 

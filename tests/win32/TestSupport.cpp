@@ -198,6 +198,8 @@ int LiveGdiObjects(DWORD objectType) {
 }
 }  // namespace
 
+void ForgetPlatformCaches() {}
+
 std::size_t PrivateMemoryBytes() {
   std::size_t total = 0;
   MEMORY_BASIC_INFORMATION block{};
