@@ -49,6 +49,8 @@ struct Form::Native {
   // the surface holds. Outside `drawnSinceClear` the surface is still `clearColour`,
   // so a clear fills only those areas; outside `drawnSinceCompose` it is still as
   // `composedSurface` holds it, so the check for a changed frame compares only them.
+  // The surface is drawn on only through Cls, PaintPicture and gdi::FillRgn, which
+  // count what they draw; the frame check relies on the same calls.
   DrawnAreas drawnSinceClear;
   DrawnAreas drawnSinceCompose;
   COLORREF clearColour = 0;
