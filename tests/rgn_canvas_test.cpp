@@ -2,11 +2,15 @@
 // as the window's shape, and the Tag protocol.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "platform/Gdi.h"
 #include "platform/Screen.h"
 #include "platform/Text.h"
 #include "rgn/frm_RGN_Picture.h"
 #include "rgn/mod_RGN_Proc.h"
+#include "rgn/mod_RGN_Steps.h"
 #include "tests/CanvasForm.h"
 #include "tests/TestSupport.h"
 
@@ -97,6 +101,93 @@ TEST_F(Canvas, FirstShapeOfEachRedrawClearsTheCanvas) {
   Draw(3, 32, 0);
   EXPECT_EQ(Surface(8, 2), canvas_.BackColor());
   EXPECT_EQ(Surface(40, 8), PictureAt(3, 8, 8));
+}
+
+// A clear leaves no pixel of what was drawn before it, however it was drawn: the
+// canvas's every pixel is its BackColor afterwards.
+TEST_F(Canvas, ClearingLeavesNothingThatWasDrawn) {
+  namespace gdi = platform::gdi;
+  const platform::Color back = canvas_.BackColor();
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+  };
+  const Case cases[] = {
+      {"pictures along the rows",
+       [&] {
+         for (int cell = 0; cell < 31; cell += 3) Draw(1 + cell % 7, 16 * cell, 40 * (cell % 2));
+       }},
+      {"more pictures than a clear keeps apart",
+       [&] {
+         for (int i = 0; i < 80; ++i) Draw(1 + i % 7, 16 * (i % 31), 40 * (i % 2));
+       }},
+      {"pictures partly beyond the edges",
+       [&] {
+         Draw(1, 488, 48);
+         Draw(2, -8, -8);
+       }},
+      {"a region filled on the canvas's device context",
+       [&] {
+         const platform::RegionHandle spot = CreateRGNShape(1, PixelToTwipX(96), 0);
+         const platform::BrushHandle red =
+             gdi::CreateBrushIndirect({gdi::BrushStyle::Solid, kRed, 0});
+         EXPECT_TRUE(gdi::FillRgn(canvas_.hdc(), spot, red));
+         EXPECT_EQ(Surface(104, 8), kRed);
+         gdi::DeleteObject(red);
+         gdi::DeleteObject(spot);
+       }},
+      {"a clear through a clip, a picture outside the clip",
+       [&] {
+         Draw(3, 64, 0);
+         Draw(4, 200, 40);
+         ApplyRGNCanvas(canvas_);
+         const platform::RegionHandle clip = CreateRGNShape(4, PixelToTwipX(200), PixelToTwipY(40));
+         gdi::SelectClipRgn(canvas_.hdc(), clip);
+         canvas_.Cls();
+         gdi::SelectClipRgn(canvas_.hdc(), platform::RegionHandle{});
+         gdi::DeleteObject(clip);
+         EXPECT_EQ(Surface(72, 8), PictureAt(3, 8, 8)) << "outside the clip: kept";
+       }},
+      {"a new back colour",
+       [&] {
+         Draw(1, 0, 0);
+         canvas_.SetBackColor(kRed);
+       }},
+  };
+  for (const Case& each : cases) {
+    canvas_.SetBackColor(back);
+    each.draw();
+    ApplyRGNCanvas(canvas_);
+    canvas_.Cls();
+    const platform::Color expected = canvas_.BackColor();
+    int left = 0;
+    for (int y = 0; y < 56; ++y) {
+      for (int x = 0; x < 31 * 16; ++x) left += Surface(x, y) != expected;
+    }
+    EXPECT_EQ(left, 0) << each.name << ": pixels not cleared";
+    canvas_.Tag = L"0,1";
+  }
+  canvas_.SetBackColor(back);
+}
+
+// The window shows each redraw, also a picture drawn where no redraw drew before.
+TEST_F(Canvas, WindowShowsAPictureDrawnWhereNothingWasBefore) {
+  using namespace std::chrono_literals;
+  const auto shows = [&](int picture, int x, int y) {
+    return [=, this] {
+      const testing_support::ShownImage image = testing_support::ShownOnScreen(canvas_.hwnd());
+      return image.Holds(x, y) && image.At(x, y) == PictureAt(picture, 8, 8);
+    };
+  };
+  ASSERT_NE(PictureAt(3, 8, 8), canvas_.BackColor());
+  canvas_.Show();
+  Draw(1, 0, 0);
+  ApplyRGNCanvas(canvas_);
+  ASSERT_TRUE(testing_support::PumpMessagesUntil(shows(1, 8, 8), 3s));
+  Draw(1, 0, 0);
+  Draw(3, 160, 40);
+  ApplyRGNCanvas(canvas_);
+  EXPECT_TRUE(testing_support::PumpMessagesUntil(shows(3, 168, 48), 3s));
 }
 
 TEST_F(Canvas, ShapeIndexSelectsItsPictureRoundedHalfToEven) {

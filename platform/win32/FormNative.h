@@ -1,6 +1,7 @@
 #pragma once
 // What a loaded form holds on Windows: its window, the persistent AutoRedraw
 // surface, the copy that a paint composes in, and the state of mouse routing.
+#include <array>
 #include <vector>
 
 #include "platform/Form.h"
@@ -9,6 +10,28 @@
 namespace platform {
 
 class Control;
+
+// Where a surface was drawn: a few rectangles, or anywhere once they are more.
+struct DrawnAreas {
+  static constexpr int kMost = 48;
+  std::array<RECT, kMost> rects{};
+  int count = 0;
+  bool anywhere = true;
+
+  void Add(const RECT& area) {
+    if (anywhere || area.left >= area.right || area.top >= area.bottom) return;
+    if (count == kMost) {
+      anywhere = true;
+      return;
+    }
+    rects[count++] = area;
+  }
+  void Forget() {
+    count = 0;
+    anywhere = false;
+  }
+  void Anywhere() { anywhere = true; }
+};
 
 struct Form::Native {
   HWND window = nullptr;
@@ -22,6 +45,15 @@ struct Form::Native {
   // surface again, mostly with the same pixels; while they are the same and no
   // control asked for a repaint, the frame shown is still right and is not composed.
   win32::MemoryBitmap composedSurface;
+  // A tick clears the surface and draws a few pictures on it, far fewer pixels than
+  // the surface holds. Outside `drawnSinceClear` the surface is still `clearColour`,
+  // so a clear fills only those areas; outside `drawnSinceCompose` it is still as
+  // `composedSurface` holds it, so the check for a changed frame compares only them.
+  // The surface is drawn on only through Cls, PaintPicture and gdi::FillRgn, which
+  // count what they draw; the frame check relies on the same calls.
+  DrawnAreas drawnSinceClear;
+  DrawnAreas drawnSinceCompose;
+  COLORREF clearColour = 0;
   // True from the first change until the frame has been composed: one check covers
   // every change made meanwhile.
   bool checkPending = false;
@@ -50,6 +82,11 @@ struct FormEvents {
   // The surface was drawn on: compose a new frame only if its pixels changed.
   static void SurfaceChanged(Form& form);
   static bool SurfaceAsComposed(const Form& form);
+  // Something was drawn on the surface within area, or anywhere.
+  static void SurfaceDrawn(Form::Native& native, const RECT& area);
+  static void SurfaceDrawnAnywhere(Form::Native& native);
+  // The form whose persistent surface dc draws on, if any.
+  static Form::Native* SurfaceOwner(HDC dc);
   // True while a menu of one of the loaded forms is open.
   static bool MenuLoopRunning();
   // Composes now the frames of the loaded forms that wait for a check: before a

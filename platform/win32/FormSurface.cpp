@@ -50,6 +50,65 @@ bool SurfaceCovers(const win32::MemoryBitmap& surface, double scale, SIZE frame)
   return surface.Width() * scale >= frame.cx && surface.Height() * scale >= frame.cy;
 }
 
+bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+RECT Intersection(const RECT& a, const RECT& b) {
+  const RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+  return IsEmpty(r) ? RECT{} : r;
+}
+
+RECT Bounds(const win32::MemoryBitmap& bitmap) {
+  return RECT{0, 0, bitmap.Width(), bitmap.Height()};
+}
+
+// True when nothing but the bitmap's own edges clips what dc draws.
+bool DrawsUnclipped(HDC dc, const RECT& bounds) {
+  RECT box{};
+  if (::GetClipBox(dc, &box) != SIMPLEREGION) return false;
+  return box.left <= bounds.left && box.top <= bounds.top && box.right >= bounds.right &&
+         box.bottom >= bounds.bottom;
+}
+
+// A plain colour (not a palette's entry) as a 32-bit DIB section stores it.
+bool StoredPixel(COLORREF colour, std::uint32_t& pixel) {
+  if ((colour >> 24) != 0) return false;
+  pixel = (static_cast<std::uint32_t>(GetRValue(colour)) << 16) |
+          (static_cast<std::uint32_t>(GetGValue(colour)) << 8) | GetBValue(colour);
+  return true;
+}
+
+// Fills area of the surface with colour: straight into its pixels where nothing
+// clips the drawing and the colour is a plain one, else through the system.
+void FillSurface(Form::Native& native, const RECT& area, COLORREF colour, bool unclipped) {
+  std::uint32_t pixel = 0;
+  if (unclipped && StoredPixel(colour, pixel)) {
+    native.surface.FillPixels(area, pixel);
+  } else {
+    win32::FillWithColor(native.surface.dc(), area, colour);
+  }
+  native.drawnSinceCompose.Add(area);
+}
+
+// Clears the persistent surface to colour, filling only what was drawn since it was
+// last cleared to that colour. A clear through a clip region leaves what lies
+// outside the clip as it was, so what was drawn there stays counted.
+void ClearSurface(Form::Native& native, COLORREF colour) {
+  const RECT all = Bounds(native.surface);
+  const bool unclipped = DrawsUnclipped(native.surface.dc(), all);
+  DrawnAreas& drawn = native.drawnSinceClear;
+  if (drawn.anywhere || native.clearColour != colour) {
+    FillSurface(native, all, colour, unclipped);
+    drawn.Anywhere();
+  } else {
+    for (int i = 0; i < drawn.count; ++i) FillSurface(native, drawn.rects[i], colour, unclipped);
+  }
+  if (unclipped) {
+    drawn.Forget();
+    native.clearColour = colour;
+  }
+}
+
 }  // namespace
 
 void Form::SetAutoRedraw(bool on) {
@@ -60,6 +119,7 @@ void Form::SetAutoRedraw(bool on) {
     FormEvents::ResizeSurface(*this);
   } else {
     native_->surface.Release();
+    FormEvents::SurfaceDrawnAnywhere(*native_);
   }
   Invalidate();
 }
@@ -79,6 +139,28 @@ void FormEvents::ResizeSurface(Form& form) {
              std::min<int>(size.cy, native.surface.Height()), native.surface.dc(), 0, 0, SRCCOPY);
   }
   native.surface = std::move(resized);
+  FormEvents::SurfaceDrawnAnywhere(native);
+}
+
+void FormEvents::SurfaceDrawn(Form::Native& native, const RECT& area) {
+  const RECT drawn = Intersection(area, Bounds(native.surface));
+  native.drawnSinceClear.Add(drawn);
+  native.drawnSinceCompose.Add(drawn);
+}
+
+// Nothing is known of the surface's pixels: a clear fills all of it, and the check
+// for a changed frame compares all of it.
+void FormEvents::SurfaceDrawnAnywhere(Form::Native& native) {
+  native.drawnSinceClear.Anywhere();
+  native.drawnSinceCompose.Anywhere();
+}
+
+Form::Native* FormEvents::SurfaceOwner(HDC dc) {
+  for (Form* form : LoadedForms()) {
+    Form::Native* native = form->native_.get();
+    if (native != nullptr && native->surface && native->surface.dc() == dc) return native;
+  }
+  return nullptr;
 }
 
 DeviceContext Form::hdc() {
@@ -89,8 +171,12 @@ DeviceContext Form::hdc() {
 
 void Form::Cls() {
   HDC dc = win32::ToHdc(hdc());
-  const SIZE size = autoRedraw_ ? SurfaceSize(*this, native_->window) : ClientSize(native_->window);
-  win32::FillWithColor(dc, size.cx, size.cy, design_.backColor);
+  if (autoRedraw_ && native_->surface) {
+    ClearSurface(*native_, design_.backColor);
+  } else {
+    const SIZE size = ClientSize(native_->window);
+    win32::FillWithColor(dc, size.cx, size.cy, design_.backColor);
+  }
   FormEvents::SurfaceChanged(*this);
 }
 
@@ -98,8 +184,12 @@ void Form::PaintPicture(const Picture& picture, double x, double y) {
   HDC dc = win32::ToHdc(hdc());
   const Picture::Native* source = picture.GetNative();
   if (source == nullptr) return;
-  ::BitBlt(dc, Screen::TwipsToPixelsX(x), Screen::TwipsToPixelsY(y), source->bitmap.Width(),
-           source->bitmap.Height(), source->bitmap.dc(), 0, 0, SRCCOPY);
+  const int left = Screen::TwipsToPixelsX(x);
+  const int top = Screen::TwipsToPixelsY(y);
+  const int width = source->bitmap.Width();
+  const int height = source->bitmap.Height();
+  ::BitBlt(dc, left, top, width, height, source->bitmap.dc(), 0, 0, SRCCOPY);
+  if (autoRedraw_) FormEvents::SurfaceDrawn(*native_, RECT{left, top, left + width, top + height});
   FormEvents::SurfaceChanged(*this);
 }
 
@@ -136,9 +226,17 @@ void FormEvents::ComposePending() {
   }
 }
 
+// Outside what was drawn since the frame was composed the two are the same still.
 bool FormEvents::SurfaceAsComposed(const Form& form) {
   const Form::Native& native = *form.native_;
-  return form.autoRedraw_ && native.surface && native.composedSurface.SamePixels(native.surface);
+  if (!form.autoRedraw_ || !native.surface) return false;
+  const DrawnAreas& drawn = native.drawnSinceCompose;
+  if (drawn.anywhere) return native.composedSurface.SamePixels(native.surface);
+  for (int i = 0; i < drawn.count; ++i) {
+    if (!native.composedSurface.SamePixelsWithin(native.surface, drawn.rects[i])) return false;
+  }
+  return native.composedSurface.Width() == native.surface.Width() &&
+         native.composedSurface.Height() == native.surface.Height();
 }
 
 // Composes the surface (or the background colour) and the windowless controls
@@ -150,6 +248,7 @@ void FormEvents::ComposeAndCompare(Form& form) {
   native.composeAnyway = false;
   if (form.autoRedraw_ && native.surface) {
     native.composedSurface.CopyPixelsFrom(native.surface);
+    native.drawnSinceCompose.Forget();
   } else {
     native.composedSurface.Release();
   }

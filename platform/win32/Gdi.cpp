@@ -42,8 +42,16 @@ BrushHandle SelectObject(DeviceContext dc, BrushHandle brush) {
   return ToHandle<BrushHandle>(::SelectObject(ToHdc(dc), win32::ToHbrush(brush)));
 }
 
+// A fill on a form's persistent surface counts as drawn there, so that its next
+// clear reaches it.
 bool FillRgn(DeviceContext dc, RegionHandle region, BrushHandle brush) {
-  return ::FillRgn(ToHdc(dc), ToHrgn(region), win32::ToHbrush(brush)) != 0;
+  const bool filled = ::FillRgn(ToHdc(dc), ToHrgn(region), win32::ToHbrush(brush)) != 0;
+  if (Form::Native* surfaceOf = FormEvents::SurfaceOwner(ToHdc(dc))) {
+    RECT box{};
+    ::GetRgnBox(ToHrgn(region), &box);
+    FormEvents::SurfaceDrawn(*surfaceOf, box);
+  }
+  return filled;
 }
 
 }  // namespace platform::gdi

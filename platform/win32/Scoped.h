@@ -155,6 +155,24 @@ class MemoryBitmap {
     return frame::SameColours(Pixels(), other.Pixels());
   }
 
+  // SamePixels within area only (both bitmaps of one size, area within them).
+  bool SamePixelsWithin(const MemoryBitmap& other, const RECT& area) const {
+    if (bits_ == nullptr || other.bits_ == nullptr) return false;
+    if (width_ != other.width_ || height_ != other.height_) return false;
+    ::GdiFlush();  // drawing into a DIB section may still be batched
+    return frame::SameColours(Part(area), other.Part(area));
+  }
+
+  // Sets every pixel of area (within this 32-bit bitmap) to pixel, as it is stored.
+  void FillPixels(const RECT& area, std::uint32_t pixel) {
+    if (bits_ == nullptr) return;
+    ::GdiFlush();  // drawing into a DIB section may still be batched
+    auto* row = static_cast<std::uint32_t*>(bits_) + static_cast<std::ptrdiff_t>(width_) * area.top;
+    for (LONG y = area.top; y < area.bottom; ++y, row += width_) {
+      std::fill(row + area.left, row + area.right, pixel);
+    }
+  }
+
   // Makes this a copy of other's pixels, at other's size; both 32-bit bitmaps.
   void CopyPixelsFrom(const MemoryBitmap& other) {
     if (other.bits_ == nullptr) {
@@ -201,6 +219,13 @@ class MemoryBitmap {
             static_cast<std::ptrdiff_t>(width_) * 4};
   }
 
+  frame::Pixels Part(const RECT& area) const {
+    const frame::Pixels all = Pixels();
+    return {all.data + all.stride * area.top + 4 * static_cast<std::ptrdiff_t>(area.left),
+            static_cast<int>(area.right - area.left), static_cast<int>(area.bottom - area.top),
+            all.stride};
+  }
+
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ previous_ = nullptr;
@@ -210,10 +235,13 @@ class MemoryBitmap {
 };
 
 // Fills a rectangle of dc with one colour.
-inline void FillWithColor(HDC dc, int width, int height, COLORREF color) {
+inline void FillWithColor(HDC dc, const RECT& area, COLORREF color) {
   ScopedGdiObj<HBRUSH> brush(::CreateSolidBrush(color));
-  const RECT all{0, 0, width, height};
-  ::FillRect(dc, &all, brush.get());
+  ::FillRect(dc, &area, brush.get());
+}
+
+inline void FillWithColor(HDC dc, int width, int height, COLORREF color) {
+  FillWithColor(dc, RECT{0, 0, width, height}, color);
 }
 
 }  // namespace platform::win32
